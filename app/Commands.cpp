@@ -1,0 +1,34 @@
+#include "app/Commands.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Random.h"
+
+namespace deadline::app {
+
+GlobalOptions& Options() {
+    static GlobalOptions o;
+    return o;
+}
+
+std::vector<Command*>& Commands() {
+    static std::vector<Command*> c;
+    return c;
+}
+
+Command::Command(std::string n, std::string d, Setup s) : name(std::move(n)), description(std::move(d)), setup(std::move(s)) {
+    Commands().push_back(this);
+}
+
+int& ExitStatus() {
+    static int status = 0;
+    return status;
+}
+
+void ApplyGlobalOptions() {
+    auto& o = Options();
+    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+    if (!o.assetsDir.empty()) engine::Application::SetAssetsPath(o.assetsDir);
+    engine::Random::InitState(o.seed);
+}
+
+} // namespace deadline::app

@@ -1,0 +1,44 @@
+#pragma once
+// Sub-commands of the `deadline` executable register themselves here, each from its
+// own source file of app/, so that adding one touches no other file:
+//
+//   static deadline::app::Command stages{"stages", "Stage profile tools", [](CLI::App& sub) {
+//       ... add options and a callback to `sub` ...
+//   }};
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace deadline::app {
+
+/// Options shared by every mode, filled before any sub-command runs.
+struct GlobalOptions {
+    bool headless = false;
+    std::string scene;
+    int frames = 0;
+    uint64_t seed = 0;
+    bool seedSet = false;
+    std::string dataDir;
+    std::string assetsDir;
+    std::string screenshot;
+};
+GlobalOptions& Options();
+
+struct Command {
+    using Setup = std::function<void(CLI::App& sub)>;
+    Command(std::string name, std::string description, Setup setup);
+    std::string name, description;
+    Setup setup;
+};
+std::vector<Command*>& Commands();
+
+/// exit status that a sub-command's callback sets
+int& ExitStatus();
+
+/// Applies the global options to the runtime's services (data folder, assets, seed).
+void ApplyGlobalOptions();
+
+} // namespace deadline::app

@@ -1,0 +1,29 @@
+#include "content/Content.h"
+
+#include "engine/core/Engine.h"
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+// A placeholder scene until the game's own scenes exist: one spinning object.
+class Spinner : public Behaviour {
+public:
+    float degreesPerSecond = 90;
+    void Update() override { transform()->Rotate({0, degreesPerSecond * Time::deltaTime, 0}); }
+};
+
+void RegisterEmpty() {
+    SceneManager::Register("Empty", [] {
+        GameObject* g = GameObject::Create("Spinner");
+        g->AddComponent<Spinner>();
+    });
+}
+} // namespace
+
+void RegisterAll() { RegisterEmpty(); }
+
+std::string DefaultScene() { return "Empty"; }
+
+} // namespace content
