@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
@@ -243,6 +244,19 @@ void Position(const std::string& text, size_t offset, int& line, int& column) {
     }
 }
 
+// The parser stops at the last character of the offending token; point at its first.
+size_t TokenStart(const std::string& text, size_t at) {
+    if (at >= text.size()) return at;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-'; };
+    if (text[at] == '"') {
+        for (size_t i = at; i-- > 0;)
+            if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) return i;
+        return at;
+    }
+    while (at > 0 && word(text[at]) && word(text[at - 1])) --at;
+    return at;
+}
+
 // the library's message without its own id and position prefix
 std::string SyntaxReason(const std::string& what) {
     auto at = what.find("column ");
@@ -264,8 +278,7 @@ bool ParseJson(const std::string& text, const std::string& file, nlohmann::json&
         std::string reason = SyntaxReason(e.what());
         if (reason.rfind("syntax error ", 0) == 0) reason = reason.substr(13);
         StageIssue issue{file, "", "syntax error: " + reason};
-        // byte counts the characters read, the offending one included
-        Position(text, e.byte > 0 ? e.byte - 1 : 0, issue.line, issue.column);
+        Position(text, TokenStart(text, e.byte > 0 ? e.byte - 1 : 0), issue.line, issue.column);
         issues.push_back(std::move(issue));
         return false;
     }
