@@ -49,6 +49,7 @@ void SceneLoader::ReadyToEnter() { isReadyToEnter = true; }
 
 void SceneLoader::ExitStep() {
     SetEnabled(true);
+    switching_ = true;
     isExiting_ = true;
     isEnterInited = false;
     isReadyToEnter = exitLifetime == 0;
@@ -65,6 +66,16 @@ void SceneLoader::Update() {
     }
 }
 
+void SceneLoader::OnDestroy() {
+    // Something else changed the scene in the middle of our switch. The statics outlive
+    // us: left as they are, every later loader would ignore its buttons for good.
+    if (switching_) {
+        isExiting_ = false;
+        progress_ = 0;
+        enterTimeLeft = 0;
+    }
+}
+
 void SceneLoader::EnterStep() {
     if (isEnterInited) return;
     if (enterTemplate) {
@@ -75,6 +86,7 @@ void SceneLoader::EnterStep() {
     }
     isExiting_ = false;
     isEnterInited = true;
+    switching_ = false;
     flag = newFlag;
     previousScene = currentScene;
     newFlag.clear();
@@ -84,6 +96,7 @@ void SceneLoader::EnterStep() {
 void SceneLoader::Abandon() {
     // the scene could not be loaded (the engine said why): stay here and take requests again
     isExiting_ = false;
+    switching_ = false;
     progress_ = 0;
     enterTimeLeft = 0;
     if (exitObject_) Destroy(exitObject_.get());

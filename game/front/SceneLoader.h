@@ -72,6 +72,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
     DEADLINE_METHODS(SceneLoader, engine::Behaviour, DEADLINE_METHOD(SceneLoader, SetFlag),
                      DEADLINE_METHOD(SceneLoader, LoadAsync), DEADLINE_METHOD(SceneLoader, Load))
@@ -85,6 +86,8 @@ private:
 
     /// the enter step of the running switch has been done
     bool isEnterInited = false;
+    /// this loader started the running switch
+    bool switching_ = false;
     engine::Ref<engine::GameObject> exitObject_;
 
     static inline float progress_ = 0;

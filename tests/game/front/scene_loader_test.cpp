@@ -224,3 +224,18 @@ TEST_F(SceneSwitch, AnUnknownSceneDoesNotLockTheLoader) {
     ASSERT_TRUE(TickUntil([&] { return In("Game"); }, 30)) << "the next request is served";
     EXPECT_EQ(SceneLoader::flag, "Campaign");
 }
+
+TEST_F(SceneSwitch, ASceneChangedUnderARunningSwitchLeavesTheNextLoaderFree) {
+    Start("World", {.exitLifetime = 5});
+    Loader()->SetFlag("Campaign");
+    Loader()->LoadAsync("Game");
+    Tick(3);
+    setup = {};
+    SceneManager::LoadScene("Enter"); // the entry scene switches by itself
+    Tick();
+    ASSERT_TRUE(In("Enter"));
+    EXPECT_FALSE(SceneLoader::isExiting());
+    Loader()->LoadAsync("World");
+    ASSERT_TRUE(TickUntil([&] { return In("World"); }, 30));
+    EXPECT_EQ(SceneLoader::flag, "Campaign") << "the flag set for the abandoned switch goes with this one";
+}

@@ -96,3 +96,14 @@ TEST_F(ShippedStages, FourChallengeLaps) {
         EXPECT_GE(p->visibility, 50) << p->name;
     }
 }
+
+TEST_F(ShippedStages, TheGameLoadsThemFromItsAssetsFolderOnce) {
+    GameProfiles::Clear();
+    EXPECT_EQ(GameProfiles::DefaultFolder(), Application::assetsPath() + "/stages");
+    GameProfiles::EnsureLoaded();
+    const GameProfile* first = GameProfiles::Find("1.1");
+    ASSERT_NE(first, nullptr);
+    GameProfiles::EnsureLoaded();
+    EXPECT_EQ(GameProfiles::Find("1.1"), first) << "loaded once";
+    EXPECT_EQ(Resources::Load<GameProfile>("Stages/3.4"), GameProfiles::Find("3.4"));
+}
