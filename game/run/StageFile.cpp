@@ -53,7 +53,7 @@ struct Reader {
             return false;
         }
         const double v = j.get<double>();
-        if (!std::isfinite(static_cast<float>(v))) {
+        if (!(std::abs(v) <= std::numeric_limits<float>::max())) {
             Fail(field, fmt::format("{} is out of range", j.dump()));
             return false;
         }
