@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace game {
 
@@ -271,9 +272,21 @@ std::string SyntaxReason(const std::string& what) {
 } // namespace
 
 bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::vector<StageIssue>& issues) {
-    try {
-        out = Json::parse(text);
+    // JSON lets a name come twice and keeps the last; in a stage file that is a slip worth a failure
+    std::vector<std::set<std::string>> open;
+    bool twice = false;
+    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) open.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !open.empty()) open.pop_back();
+        else if (event == Json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) {
+            issues.push_back({file, parsed.get<std::string>(), "given twice"});
+            twice = true;
+        }
         return true;
+    };
+    try {
+        out = Json::parse(text, watch);
+        return !twice;
     } catch (const Json::parse_error& e) {
         std::string reason = SyntaxReason(e.what());
         if (reason.rfind("syntax error ", 0) == 0) reason = reason.substr(13);

@@ -166,6 +166,8 @@ TEST(StageFile, ReportsEveryBrokenFieldWithItsName) {
         {R"({"zombieOnRoad": 1})", "zombieOnRoad", "list of keys", true},
         {R"({"estimateVIPReward": 1})", "estimateVIPReward", "stale estimate 1: the profile's fields give 2938", true},
         {R"([1, 2])", "", "one JSON object", false},
+        {R"({"length": 500, "minKPH": 30, "length": 600})", "length", "given twice", false},
+        {R"({"zombieOnRoad": [{"time": 0, "value": 1, "time": 1}]})", "time", "given twice", false},
     };
     for (const Case& c : cases) {
         std::vector<StageIssue> issues;
