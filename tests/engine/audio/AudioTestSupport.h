@@ -17,9 +17,10 @@ inline engine::AudioClipPtr Clip(float seconds, const char* name = "clip") {
 
 class AudioWorld : public testing_support::World {
 protected:
-    AudioWorld() {
+    /// `voices`: output voices of the null backend
+    explicit AudioWorld(int voices = 32) {
         engine::AudioSettings::backend = engine::AudioSettings::Backend::Null;
-        engine::AudioSettings::voices = 32;
+        engine::AudioSettings::voices = voices;
         engine::AudioListener::volume = 1;
         engine::AudioListener::pause = false;
         engine::Time::timeScale = 1;
