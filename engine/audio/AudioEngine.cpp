@@ -70,8 +70,8 @@ int AudioEngine::realVoiceCount() const {
 }
 
 void AudioEngine::Track(AudioSource* source) {
-    for (auto& s : sources_)
-        if (s.get() == source) return;
+    if (source->tracked_) return;
+    source->tracked_ = true;
     sources_.emplace_back(source);
 }
 
@@ -96,7 +96,10 @@ void AudioEngine::Update() {
     const float master = std::isfinite(AudioListener::volume) ? std::max(AudioListener::volume, 0.0f) : 0.0f;
 
     std::vector<Candidate> candidates;
-    std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s || s->voices_.empty(); });
+    std::erase_if(sources_, [](const Ref<AudioSource>& s) {
+        if (s && s->voices_.empty()) s->tracked_ = false;
+        return !s || !s->tracked_;
+    });
     for (auto& ref : sources_) {
         AudioSource* src = ref.get();
         const bool held = src->paused_ || (AudioListener::pause && !src->ignoreListenerPause);
