@@ -148,6 +148,25 @@ TEST_F(AudioSourceTest, DisablingStopsAndEnablingPlaysOnAwakeAgain) {
     EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(AudioSourceTest, TemplateInstancesPlayOnAwakeButTheTemplateNever) {
+    AudioClipPtr groan = Clip(1.0f, "groan");
+    Resources::Register("Test/Zombie", [groan] {
+        auto* g = GameObject::Create("Zombie");
+        auto* s = g->AddComponent<AudioSource>();
+        s->clip = groan;
+        s->spatialBlend = 1;
+        return g;
+    });
+    AudioSource* templ = Resources::Load<AudioSource>("Test/Zombie");
+    ASSERT_TRUE(templ);
+    AudioSource* live = Instantiate(templ, Vector3{0, 0, 3}, Quaternion{});
+    Tick();
+    EXPECT_TRUE(live->isPlaying());
+    EXPECT_FALSE(templ->isPlaying());
+    EXPECT_EQ(AudioEngine::Get().realVoiceCount(), 1);
+    Resources::ClearRegistry();
+}
+
 TEST_F(AudioSourceTest, ChangingTheClipStopsTheOldOne) {
     AudioSource* s = Source(Clip(2.0f));
     s->Play();
