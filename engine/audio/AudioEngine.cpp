@@ -151,6 +151,8 @@ void AudioEngine::Update() {
                 Log::Warning("Audio: no audio listener is enabled, so every sound is silent");
             }
         }
+        // an object flung to a position that is not a number is silent, not a broken sort
+        if (!std::isfinite(base)) base = 0;
         for (auto& v : src->voices_) {
             v.gain = base * (v.main ? 1.0f : v.volumeScale);
             VoiceParams p{.gain = v.gain, .pitch = std::max(rate, 1e-3f), .direction = direction,

@@ -202,6 +202,16 @@ TEST_F(AudioSourceTest, SilentBadValuesInsteadOfBrokenOutput) {
     s->pitch = -1; // no reverse playback: held as well
     Tick(10);
     EXPECT_FLOAT_EQ(s->time(), 0.0f);
+
+    // a 3D sound at a position that is not a number among others that compete for voices
+    s->volume = 1;
+    s->pitch = 1;
+    s->spatialBlend = 1;
+    s->transform()->SetPosition({std::nanf(""), 0, 0});
+    for (int i = 0; i < 40; ++i) Source(Clip(1.0f), {0, 0, static_cast<float>(i)})->Play();
+    Tick();
+    EXPECT_FLOAT_EQ(s->audibleGain(), 0.0f);
+    EXPECT_EQ(AudioEngine::Get().realVoiceCount(), 32);
 }
 
 TEST_F(AudioSourceTest, WithoutAListenerEverythingIsSilentButKeepsTime) {
