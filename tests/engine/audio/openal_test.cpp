@@ -141,8 +141,8 @@ TEST(OpenALOutput, SetTimeMovesWhatTheDevicePlays) {
     // 1.5 s of silence, then the tone: only a jump past the silence is heard in 0.5 s
     auto setup = [](AudioSource& s) {
         std::vector<float> d(44100 * 3 / 2, 0.0f);
-        const auto& tone = Tone(0.5f)->data();
-        d.insert(d.end(), tone.begin(), tone.end());
+        AudioClipPtr tone = Tone(0.5f);
+        d.insert(d.end(), tone->data().begin(), tone->data().end());
         s.clip = AudioClip::Create("late tone", 1, 44100, std::move(d));
         s.loop = false;
     };
