@@ -70,8 +70,8 @@ int AudioEngine::realVoiceCount() const {
 }
 
 void AudioEngine::Track(AudioSource* source) {
-    for (auto& s : sources_)
-        if (s.get() == source) return;
+    if (source->tracked_) return;
+    source->tracked_ = true;
     sources_.emplace_back(source);
 }
 
@@ -96,7 +96,10 @@ void AudioEngine::Update() {
     const float master = std::isfinite(AudioListener::volume) ? std::max(AudioListener::volume, 0.0f) : 0.0f;
 
     std::vector<Candidate> candidates;
-    std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s || s->voices_.empty(); });
+    std::erase_if(sources_, [](const Ref<AudioSource>& s) {
+        if (s && s->voices_.empty()) s->tracked_ = false;
+        return !s || !s->tracked_;
+    });
     for (auto& ref : sources_) {
         AudioSource* src = ref.get();
         const bool held = src->paused_ || (AudioListener::pause && !src->ignoreListenerPause);
@@ -148,6 +151,8 @@ void AudioEngine::Update() {
                 Log::Warning("Audio: no audio listener is enabled, so every sound is silent");
             }
         }
+        // an object flung to a position that is not a number is silent, not a broken sort
+        if (!std::isfinite(base)) base = 0;
         for (auto& v : src->voices_) {
             v.gain = base * (v.main ? 1.0f : v.volumeScale);
             VoiceParams p{.gain = v.gain, .pitch = std::max(rate, 1e-3f), .direction = direction,

@@ -83,6 +83,7 @@ private:
     const Voice* MainVoice() const;
     std::vector<Voice> voices_;
     bool paused_ = false;
+    bool tracked_ = false; // on the engine's list of sources with sounds
 };
 
 } // namespace engine

@@ -22,12 +22,12 @@ namespace {
 
 /// OpenAL Soft reads its configuration once per process, so every test of this file
 /// shares one output file, named after the process so that parallel runs do not meet.
+std::string Base() { return "/tmp/deadline-audio-" + std::to_string(getpid()); }
 const std::string& WavePath() {
     static const std::string path = [] {
-        std::string base = "/tmp/deadline-audio-" + std::to_string(getpid());
-        std::ofstream(base + ".conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << base << ".wav\n";
-        setenv("ALSOFT_CONF", (base + ".conf").c_str(), 1);
-        return base + ".wav";
+        std::ofstream(Base() + ".conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << Base() << ".wav\n";
+        setenv("ALSOFT_CONF", (Base() + ".conf").c_str(), 1);
+        return Base() + ".wav";
     }();
     return path;
 }
@@ -69,6 +69,7 @@ Output PlayAndMeasure(Setup setup) {
         }
     } // closing the device finishes the file
     AudioSettings::backend = AudioSettings::Backend::Auto;
+    std::remove((Base() + ".conf").c_str()); // read once, when the first device opened
 
     Output out;
     auto clip = WavFile::Read(wav);

@@ -148,6 +148,25 @@ TEST_F(AudioSourceTest, DisablingStopsAndEnablingPlaysOnAwakeAgain) {
     EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(AudioSourceTest, TemplateInstancesPlayOnAwakeButTheTemplateNever) {
+    AudioClipPtr groan = Clip(1.0f, "groan");
+    Resources::Register("Test/Zombie", [groan] {
+        auto* g = GameObject::Create("Zombie");
+        auto* s = g->AddComponent<AudioSource>();
+        s->clip = groan;
+        s->spatialBlend = 1;
+        return g;
+    });
+    AudioSource* templ = Resources::Load<AudioSource>("Test/Zombie");
+    ASSERT_TRUE(templ);
+    AudioSource* live = Instantiate(templ, Vector3{0, 0, 3}, Quaternion{});
+    Tick();
+    EXPECT_TRUE(live->isPlaying());
+    EXPECT_FALSE(templ->isPlaying());
+    EXPECT_EQ(AudioEngine::Get().realVoiceCount(), 1);
+    Resources::ClearRegistry();
+}
+
 TEST_F(AudioSourceTest, ChangingTheClipStopsTheOldOne) {
     AudioSource* s = Source(Clip(2.0f));
     s->Play();
@@ -183,6 +202,16 @@ TEST_F(AudioSourceTest, SilentBadValuesInsteadOfBrokenOutput) {
     s->pitch = -1; // no reverse playback: held as well
     Tick(10);
     EXPECT_FLOAT_EQ(s->time(), 0.0f);
+
+    // a 3D sound at a position that is not a number among others that compete for voices
+    s->volume = 1;
+    s->pitch = 1;
+    s->spatialBlend = 1;
+    s->transform()->SetPosition({std::nanf(""), 0, 0});
+    for (int i = 0; i < 40; ++i) Source(Clip(1.0f), {0, 0, static_cast<float>(i)})->Play();
+    Tick();
+    EXPECT_FLOAT_EQ(s->audibleGain(), 0.0f);
+    EXPECT_EQ(AudioEngine::Get().realVoiceCount(), 32);
 }
 
 TEST_F(AudioSourceTest, WithoutAListenerEverythingIsSilentButKeepsTime) {
