@@ -14,6 +14,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/NumberFormat.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
