@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
 namespace content {
@@ -22,7 +23,7 @@ void RegisterEmpty() {
 }
 } // namespace
 
-void RegisterAll() { RegisterEmpty(); }
+void RegisterAll() { RegisterEmpty(); showcase::Register(); }
 
 std::string DefaultScene() { return "Empty"; }
 

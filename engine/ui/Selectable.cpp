@@ -1,0 +1,33 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine::ui {
+
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && GroupStateOf(gameObject()).interactable;
+}
+
+RectTransform* Selectable::rectTransform() {
+    if (!rt_) rt_ = GetComponent<RectTransform>();
+    if (!rt_) rt_ = gameObject()->AddComponent<RectTransform>();
+    return rt_;
+}
+
+bool Selectable::isSelected() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->currentSelectedGameObject() == gameObject();
+}
+
+void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(gameObject()); }
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+} // namespace engine::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Selectable: the base of the widgets that take input (Button, Slider, Dropdown,
+// InputField). It answers whether it may react now.
+
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+class Selectable : public Behaviour, public ISelectHandler, public IDeselectHandler {
+public:
+    bool interactable = true;
+
+    /// its own flag, every canvas group above it, and it being active and enabled
+    bool IsInteractable() const;
+    RectTransform* rectTransform();
+    /// true while the event system holds it as the selected object
+    bool isSelected() const;
+
+    void OnSelect() override {}
+    void OnDeselect() override {}
+
+protected:
+    /// makes this the event system's selection
+    void Select();
+
+private:
+    RectTransform* rt_ = nullptr;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    /// the press actions: callbacks and by-name bindings
+    Event<> onClick;
+
+    /// runs the press actions when the button is interactable; false when it is not
+    bool Press();
+
+    void OnPointerClick(PointerEventData& e) override;
+};
+
+} // namespace engine::ui
