@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "content/scenes/GameScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
 
@@ -29,6 +30,7 @@ void ApplyGlobalOptions() {
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
     if (!o.assetsDir.empty()) engine::Application::SetAssetsPath(o.assetsDir);
     engine::Random::InitState(o.seed);
+    if (!o.stage.empty()) content::scenes::defaultStage = o.stage;
 }
 
 } // namespace deadline::app

@@ -24,6 +24,8 @@ struct GlobalOptions {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;
+    /// the stage a plain start plays
+    std::string stage;
 };
 GlobalOptions& Options();
 

@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "content/road/Road.h"
+#include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
@@ -23,8 +25,14 @@ void RegisterEmpty() {
 }
 } // namespace
 
-void RegisterAll() { RegisterEmpty(); showcase::Register(); }
+void RegisterAll() {
+    RegisterEmpty();
+    showcase::Register();
+    road::Register();
+    scenes::RegisterGame();
+}
 
-std::string DefaultScene() { return "Empty"; }
+// until the entry scene and the world menu exist, a plain start plays a stage
+std::string DefaultScene() { return "Game"; }
 
 } // namespace content

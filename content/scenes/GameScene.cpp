@@ -1,0 +1,380 @@
+#include "content/scenes/GameScene.h"
+
+#include "content/scenes/CameraFollow.h"
+
+#include "game/front/SceneLoader.h"
+#include "game/run/GameController.h"
+#include "game/run/GameProfiles.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+namespace content::scenes {
+
+using namespace engine;
+using namespace engine::ui;
+using game::GameController;
+
+namespace {
+
+// ---- HUD building blocks (1280 x 720 canvas units) ----
+
+RectTransform* Box(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    RectTransform* rt = CreateRect(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+RectTransform* Stretch(const char* name, Transform* parent) {
+    RectTransform* rt = CreateRect(name, parent);
+    rt->StretchToParent();
+    return rt;
+}
+
+Image* Fill(RectTransform* rt, Color c) {
+    Image* img = rt->gameObject()->AddComponent<Image>();
+    img->color = c;
+    return img;
+}
+
+Text* Label(RectTransform* rt, std::string text, int size, TextAnchor align = TextAnchor::MiddleCenter,
+            Color c = Color::white(), bool bold = true) {
+    Text* t = rt->gameObject()->AddComponent<Text>();
+    t->text = std::move(text);
+    t->fontSize = size;
+    t->alignment = align;
+    t->color = c;
+    t->bold = bold;
+    t->raycastTarget = false;
+    return t;
+}
+
+Button* MakeButton(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size, std::string text,
+                   Color c) {
+    RectTransform* rt = Box(name, parent, anchor, pos, size);
+    Fill(rt, c);
+    Button* b = rt->gameObject()->AddComponent<Button>();
+    Label(Stretch("Label", rt->transform()), std::move(text), 24);
+    return b;
+}
+
+/// a bar: a dark frame and a coloured fill that shrinks from the right
+Image* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const char* caption) {
+    RectTransform* frame = Box(name, parent, {0, 1}, pos, {260, 22});
+    Fill(frame, {0, 0, 0, 0.45f});
+    RectTransform* inner = Stretch("Fill", frame->transform());
+    inner->SetOffsetMin({3, 3});
+    inner->SetOffsetMax({-3, -3});
+    Image* fill = Fill(inner, c);
+    fill->type = ImageType::Filled;
+    fill->fillMethod = FillMethod::Horizontal;
+    RectTransform* cap = Box("Caption", frame->transform(), {0, 0.5f}, {8, 0}, {240, 22});
+    cap->SetPivot({0, 0.5f});
+    Label(cap, caption, 14, TextAnchor::MiddleLeft, {1, 1, 1, 0.9f});
+    return fill;
+}
+
+/// a panel over the whole screen with a group fade and a centred card as its first child
+RectTransform* Panel(const char* name, Transform* parent, const char* title, Color accent) {
+    RectTransform* p = Stretch(name, parent);
+    Fill(p, {0.05f, 0.05f, 0.08f, 0.55f});
+    p->gameObject()->AddComponent<CanvasGroup>();
+    RectTransform* card = Box("Card", p->transform(), {0.5f, 0.5f}, {0, 0}, {560, 420});
+    Fill(card, {0.12f, 0.13f, 0.16f, 0.94f});
+    Label(Box("Title", card->transform(), {0.5f, 1}, {0, -24}, {520, 60}), title, 40, TextAnchor::MiddleCenter, accent);
+    p->gameObject()->SetActive(false);
+    return p;
+}
+
+std::shared_ptr<FloatingNumberTemplate> Number(Color c, int size, std::string prefix = "", std::string suffix = "") {
+    auto t = std::make_shared<FloatingNumberTemplate>();
+    t->color = c;
+    t->fontSize = size;
+    t->prefix = std::move(prefix);
+    t->suffix = std::move(suffix);
+    return t;
+}
+
+// ---- the world of the scene ----
+
+GameObject* Solid(PrimitiveType type, Color c, Vector3 pos, Vector3 scale, Transform* parent, bool transparent = false) {
+    auto m = std::make_shared<Material>("Scene", c);
+    m->transparent = transparent;
+    GameObject* g = CreatePrimitive(type, m, parent);
+    g->transform()->SetLocalPosition(pos);
+    g->transform()->SetLocalScale(scale);
+    return g;
+}
+
+GameObject* FinishGate() {
+    GameObject* g = GameObject::Create("FinishLine");
+    Transform* t = g->transform();
+    for (float side : {-1.0f, 1.0f}) Solid(PrimitiveType::Cube, {0.15f, 0.15f, 0.17f, 1}, {side * 6.4f, 3, 0}, {0.5f, 6, 0.5f}, t);
+    // a chequered banner and a chequered strip on the road
+    for (int i = 0; i < 12; ++i)
+        for (int row = 0; row < 2; ++row) {
+            Color c = (i + row) % 2 ? Color::white() : Color{0.08f, 0.08f, 0.08f, 1};
+            Solid(PrimitiveType::Cube, c, {-5.5f + i * 1.0f, 5.4f + row * 0.5f, 0}, {1, 0.5f, 0.15f}, t);
+            Solid(PrimitiveType::Cube, c, {-4.75f + i * 0.86f, 0.035f, -0.4f + row * 0.8f}, {0.86f, 0.02f, 0.8f}, t);
+        }
+    return g;
+}
+
+GameObject* DeadLineWall() {
+    GameObject* g = GameObject::Create("DeadLine");
+    Solid(PrimitiveType::Cube, {0.85f, 0.05f, 0.05f, 0.35f}, {0, 3, 0}, {40, 6, 0.3f}, g->transform(), true);
+    Solid(PrimitiveType::Cube, {1, 0.15f, 0.1f, 0.8f}, {0, 0.05f, 0}, {40, 0.1f, 0.6f}, g->transform(), true);
+    return g;
+}
+
+GameObject* Border() {
+    GameObject* g = GameObject::Create("Border");
+    for (float side : {-1.0f, 1.0f})
+        for (int i = 0; i < 40; ++i) {
+            Color c = i % 2 ? Color{0.9f, 0.9f, 0.9f, 1} : Color{0.8f, 0.15f, 0.12f, 1};
+            Solid(PrimitiveType::Cube, c, {side * 17.6f, 1.15f, -150.0f + i * 10}, {0.2f, 0.3f, 10}, g->transform());
+        }
+    g->AddComponent<FollowAlongRoad>()->step = 20;
+    return g;
+}
+
+void Build() {
+    game::GameProfiles::EnsureLoaded();
+
+    // sky, fog and light; the controller colours them from the stage
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogStartDistance(20);
+    RenderSettings::SetAmbientLight({0.5f, 0.52f, 0.58f, 1});
+
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->SetPosition({0, 5, -10});
+    Camera* camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 60;
+    cam->AddComponent<AudioListener>();
+    cam->AddComponent<CameraFollow>();
+
+    GameObject* sun = GameObject::Create("SkyLight");
+    sun->transform()->SetEulerAngles({50, -30, 0});
+    Light* sky = sun->AddComponent<Light>();
+    sky->intensity = 0.9f;
+
+    GameObject* finishLine = FinishGate();
+    GameObject* deadLine = DeadLineWall();
+    GameObject* border = Border();
+
+    GameObject* loaderObject = GameObject::Create("SceneLoader");
+    auto* loader = loaderObject->AddComponent<game::SceneLoader>();
+
+    // ---- HUD ----
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<RectTransform>();
+    Canvas* canvas = canvasObject->AddComponent<Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    canvas->matchWidthOrHeight = 0.5f;
+    Transform* root = canvasObject->transform();
+
+    RectTransform* blood = Stretch("BloodMask", root);
+    Image* bloodMask = Fill(blood, {0.7f, 0, 0, 0});
+    bloodMask->raycastTarget = false;
+
+    RectTransform* hud = Stretch("Hud", root);
+    Image* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH");
+    Image* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL");
+    Image* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO");
+
+    RectTransform* track = Box("Progress", hud->transform(), {0.5f, 1}, {0, -22}, {520, 16});
+    Fill(track, {0, 0, 0, 0.45f});
+    RectTransform* progressRect = Stretch("Fill", track->transform());
+    progressRect->SetAnchorMax({0, 1});
+    Image* progress = Fill(progressRect, {0.35f, 0.8f, 0.45f, 1});
+    RectTransform* deadRect = Box("DeadBar", hud->transform(), {0.5f, 1}, {0, -42}, {520, 6});
+    Image* deadBar = Fill(deadRect, {0.85f, 0.1f, 0.1f, 0.9f});
+    deadBar->type = ImageType::Filled;
+    deadBar->SetFillAmount(0);
+    Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14);
+
+    RectTransform* speedRect = Box("Speed", hud->transform(), {1, 0}, {-40, 30}, {220, 70});
+    Text* speed = Label(speedRect, "0", 48, TextAnchor::LowerRight);
+    Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
+          {1, 1, 1, 0.8f}, false);
+
+    RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
+    RectTransform* goldBag = Box("GoldBag", hud->transform(), {0.5f, 0.5f}, {0, 0}, {44, 44});
+    Fill(goldBag, {0.95f, 0.78f, 0.2f, 1})->raycastTarget = false;
+
+    // the control layer: joystick, skill and pause
+    RectTransform* controls = Stretch("Controls", root);
+    RectTransform* stickArea = Box("MoveJoystick", controls->transform(), {0, 0}, {40, 40}, {240, 240});
+    Fill(stickArea, {1, 1, 1, 0.12f});
+    RectTransform* knob = Box("Handle", stickArea->transform(), {0.5f, 0.5f}, {0, 0}, {96, 96});
+    Fill(knob, {1, 1, 1, 0.45f})->raycastTarget = false;
+    Joystick* joystick = stickArea->gameObject()->AddComponent<Joystick>();
+    joystick->handle = knob;
+
+    RectTransform* arrow = Box("FirstPlayArrow", controls->transform(), {0, 0}, {130, 300}, {60, 40});
+    Label(arrow, "v", 40, TextAnchor::MiddleCenter, {1, 0.9f, 0.3f, 1});
+
+    RectTransform* skillGroup = Box("Skill", controls->transform(), {1, 0}, {-60, 130}, {130, 130});
+    Button* skillBtn = MakeButton("SkillButton", skillGroup->transform(), {0.5f, 0.5f}, {0, 0}, {120, 120}, "",
+                                  {0.2f, 0.35f, 0.6f, 0.85f});
+    Image* skillImage = Fill(Box("Icon", skillBtn->transform(), {0.5f, 0.5f}, {0, 0}, {80, 80}), Color::white());
+    skillImage->raycastTarget = false;
+    Image* skillMask = Fill(Stretch("Mask", skillBtn->transform()), {1, 1, 1, 0.25f});
+    skillMask->type = ImageType::Filled;
+    skillMask->fillMethod = FillMethod::Radial360;
+    skillMask->raycastTarget = false;
+    Button* pauseBtn = MakeButton("PauseButton", controls->transform(), {1, 1}, {-24, -90}, {64, 64}, "II",
+                                  {0, 0, 0, 0.45f});
+
+    RectTransform* ring = Box("HighLight", root, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    Image* highLight = Fill(ring, {1, 1, 1, 0});
+    highLight->raycastTarget = false;
+
+    Button* resetButton = MakeButton("ResetButton", root, {0.5f, 0}, {0, 120}, {220, 64}, "RESET",
+                                     {0.85f, 0.45f, 0.1f, 0.95f});
+    resetButton->gameObject()->SetActive(false);
+
+    // panels
+    RectTransform* finish = Panel("FinishPanel", root, "STAGE CLEAR", {0.5f, 0.95f, 0.5f, 1});
+    Transform* finishCard = finish->transform()->GetChild(0);
+    Text* rewardTotal = Label(Box("RewardTotal", finishCard, {0.5f, 1}, {0, -100}, {520, 50}), "0G + 0G", 32);
+    Text* killBonus = Label(Box("KillBonus", finishCard, {0.5f, 1}, {0, -150}, {520, 30}), "", 20);
+    Text* lootBonus = Label(Box("LootBonus", finishCard, {0.5f, 1}, {0, -180}, {520, 30}), "", 20);
+    Text* timeBonus = Label(Box("TimeBonus", finishCard, {0.5f, 1}, {0, -210}, {520, 30}), "", 20);
+    Text* vipBonus = Label(Box("VipBonus", finishCard, {0.5f, 1}, {0, -240}, {520, 30}), "", 20);
+    auto badge = [&](const char* name, float x, const char* caption) {
+        RectTransform* b = Box(name, finishCard, {0.5f, 0}, {x, 120}, {110, 60});
+        b->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
+        Label(Stretch("Badge", b->transform()), caption, 18, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1});
+        return b->gameObject();
+    };
+    GameObject* badgeKill = badge("BadgeKill", -180, "KILLS");
+    GameObject* badgeLoot = badge("BadgeLoot", -60, "LOOT");
+    GameObject* badgeTime = badge("BadgeTime", 60, "TIME");
+    GameObject* badgeVip = badge("BadgeVip", 180, "FINISH");
+    Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-180, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+    Button* replayBtn = MakeButton("ReplayButton", finishCard, {0.5f, 0}, {0, 24}, {160, 56}, "REPLAY", {0.25f, 0.45f, 0.7f, 1});
+    Button* nextBtn = MakeButton("NextButton", finishCard, {0.5f, 0}, {180, 24}, {160, 56}, "NEXT", {0.25f, 0.6f, 0.3f, 1});
+    Button* storyEndBtn = MakeButton("StoryEndButton", finishCard, {0.5f, 0}, {0, 24}, {200, 56}, "THE END",
+                                     {0.6f, 0.4f, 0.2f, 1});
+    storyEndBtn->gameObject()->SetActive(false);
+    Button* challengeNextBtn = MakeButton("ChallengeNextButton", finishCard, {0.5f, 0}, {180, 24}, {160, 56}, "NEXT LAP",
+                                          {0.25f, 0.6f, 0.3f, 1});
+    Image* exitHighLight = Fill(Box("ExitHighLight", exitBtn->transform(), {0.5f, 0.5f}, {0, 0}, {160, 56}),
+                                {1, 1, 1, 0.6f});
+    exitHighLight->raycastTarget = false;
+    exitHighLight->gameObject()->SetActive(false);
+
+    RectTransform* pause = Panel("PausePanel", root, "PAUSED", Color::white());
+    Transform* pauseCard = pause->transform()->GetChild(0);
+    Button* resumeBtn = MakeButton("ResumeButton", pauseCard, {0.5f, 0.5f}, {0, 40}, {240, 64}, "RESUME",
+                                   {0.25f, 0.6f, 0.3f, 1});
+    Button* restartBtn = MakeButton("RestartButton", pauseCard, {0.5f, 0.5f}, {0, -40}, {240, 64}, "RESTART",
+                                    {0.25f, 0.45f, 0.7f, 1});
+    Button* pauseExitBtn = MakeButton("ExitButton", pauseCard, {0.5f, 0.5f}, {0, -120}, {240, 64}, "EXIT",
+                                      {0.3f, 0.3f, 0.35f, 1});
+
+    RectTransform* gameOver = Panel("GameOverPanel", root, "WRECKED", {1, 0.4f, 0.35f, 1});
+    Transform* overCard = gameOver->transform()->GetChild(0);
+    Text* overReward = Label(Box("Reward", overCard, {0.5f, 0.5f}, {0, 40}, {520, 60}), "0G", 36);
+    Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
+                                           {0.25f, 0.45f, 0.7f, 1});
+    Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-90, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+
+    RectTransform* messageRect = Box("Message", root, {0.5f, 0.5f}, {0, 0}, {1100, 300});
+    Text* message = Label(messageRect, "", 22, TextAnchor::MiddleCenter, {1, 0.85f, 0.6f, 1}, false);
+    messageRect->gameObject()->SetActive(false);
+
+    // ---- the run controller: wired while inactive, so that its creation sees every field ----
+    GameObject* run = GameObject::Create("GameController");
+    run->SetActive(false);
+    auto* gc = run->AddComponent<GameController>();
+    gc->defaultGameProfile = game::GameProfiles::Find(defaultStage);
+    if (!gc->defaultGameProfile) Log::Error("No stage profile named \"{}\"", defaultStage);
+    gc->challenge.gameProfiles = game::GameProfiles::ChallengeLaps();
+    GameController::UI& u = gc->_ui;
+    u.contoller = hud;
+    u.healthBar = health;
+    u.fuelBar = fuel;
+    u.ammoBar = ammo;
+    u.canvas = canvasObject;
+    u.rewardBadgeKill = badgeKill;
+    u.rewardBadgeLoot = badgeLoot;
+    u.rewardBadgeTime = badgeTime;
+    u.rewardBadgeVip = badgeVip;
+    u.rewardTotal = rewardTotal;
+    u.rewardKillBonus = killBonus;
+    u.rewardLootBonus = lootBonus;
+    u.rewardTimeBonus = timeBonus;
+    u.rewardVipBonus = vipBonus;
+    u.gameOverRewardTotal = overReward;
+    u.deadBar = deadBar;
+    u.speed = speed;
+    u.exitHighLight = exitHighLight;
+    u.exitBtn = exitBtn;
+    u.replayBtn = replayBtn;
+    u.nextBtn = nextBtn;
+    u.storyEndBtn = storyEndBtn;
+    u.challengeNextBtn = challengeNextBtn;
+    u.gameoverReplayBtn = gameoverReplayBtn;
+    u.restartBtn = restartBtn;
+    u.firstPlayArrow = arrow;
+    u.message = message;
+    gc->skyLight = sky;
+    gc->border = border;
+    gc->resetBtn = resetButton->gameObject();
+    gc->progressBar = progress;
+    gc->finishLine = finishLine;
+    gc->deadLine = deadLine;
+    gc->contoller = controls->gameObject();
+    gc->finish = finish;
+    gc->pause = pause;
+    gc->gameOver = gameOver;
+    gc->_bloodMask = bloodMask;
+    gc->_damageNumber = Number({1, 0.35f, 0.3f, 1}, 28, "-");
+    gc->_damageNumberBig = Number({1, 0.15f, 0.1f, 1}, 44, "-");
+    gc->_repairNumber = Number({0.4f, 1, 0.45f, 1}, 30, "+");
+    gc->_fuelNumber = Number({1, 0.7f, 0.25f, 1}, 30, "+");
+    gc->_ammoNumber = Number({1, 0.9f, 0.4f, 1}, 30, "+");
+    gc->_lootNumber = Number({1, 0.85f, 0.2f, 1}, 32, "+", " G");
+    gc->_killLootNumber = Number({1, 0.85f, 0.2f, 1}, 24, "+", " G");
+    gc->_levelLootNumber = Number({1, 0.85f, 0.2f, 1}, 56, "+", " G");
+    gc->skillImage = skillImage;
+    gc->skillMask = skillMask;
+    gc->highLight = highLight;
+    gc->goldBagAnchor = goldAnchor;
+    gc->goldBag = goldBag;
+    gc->moveJoystick = joystick;
+
+    // press actions
+    pauseBtn->onClick.AddBinding(gc, "Pause");
+    resumeBtn->onClick.AddBinding(gc, "Resume");
+    skillBtn->onClick.AddBinding(gc, "ActiveSkill");
+    resetButton->onClick.AddBinding(gc, "FindResetPosition");
+    const std::string menu = SceneManager::IsRegistered("World") ? "World" : "Game";
+    for (Button* b : {exitBtn, pauseExitBtn, overExitBtn}) {
+        b->onClick.AddBinding(loader, "SetFlag", std::string("Campaign"));
+        b->onClick.AddBinding(loader, "Load", menu);
+    }
+    for (Button* b : {replayBtn, gameoverReplayBtn, restartBtn}) b->onClick.AddBinding(loader, "Load", std::string("Game"));
+    nextBtn->onClick.AddBinding(gc, "SetNextMap");
+    nextBtn->onClick.AddBinding(loader, "Load", std::string("Game"));
+    challengeNextBtn->onClick.AddBinding(loader, "SetFlag", std::string("challenge"));
+    challengeNextBtn->onClick.AddBinding(loader, "Load", std::string("Game"));
+    storyEndBtn->onClick.AddBinding(loader, "Load", SceneManager::IsRegistered("StoryEnd") ? "StoryEnd" : menu);
+
+    run->SetActive(true);
+}
+
+} // namespace
+
+void RegisterGame() { SceneManager::Register("Game", Build); }
+
+} // namespace content::scenes

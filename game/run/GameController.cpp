@@ -1,0 +1,539 @@
+#include "game/run/GameController.h"
+
+#include "game/audio/AudioBox.h"
+#include "game/data/Data.h"
+#include "game/front/SceneLoader.h"
+#include "game/run/GameProfiles.h"
+#include "game/run/RunLinks.h"
+
+#include "engine/anim/Tween.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/VehicleController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+using namespace engine;
+
+// ---------------------------------------------------------------- links
+
+void RunLinks::Reset() {
+    vehicle = nullptr;
+    own_ = {};
+    controller = [] () -> VehicleController* {
+        GameObject* v = GameController::playerVehicle.get();
+        return v ? v->GetComponentInChildren<VehicleController>() : nullptr;
+    };
+    futurePosition = [] {
+        GameObject* v = GameController::playerVehicle.get();
+        VehicleController* c = controller ? controller() : nullptr;
+        if (!v) return Vector3{};
+        float speed = c && c->rigidbody() ? c->rigidbody()->velocity().magnitude() : 0.0f;
+        return v->transform()->position() + v->transform()->forward() * speed;
+    };
+    skillIsActive = [] { return false; };
+    skillIcon = [] { return ui::Sprite{}; };
+    activeSkill = [] {};
+    deactiveSkill = [] {};
+    applyDamage = [](float damage) { Vehicle().health -= std::max(1.0f, damage); };
+    muteImpacts = [](bool) {};
+}
+
+namespace {
+// the built-in links are in place before any run asks for them
+const bool linksReady = (RunLinks::Reset(), true);
+} // namespace
+
+// ---------------------------------------------------------------- statics
+
+void GameController::ResetStatics() {
+    Instance = nullptr;
+    gameProfile = nullptr;
+    ui = nullptr;
+    bloodMask = nullptr;
+    damageNumber = damageNumberBig = repairNumber = fuelNumber = ammoNumber = lootNumber = killLootNumber =
+        levelLootNumber = nullptr;
+    crosshair = nullptr;
+    playerVehicle = nullptr;
+    zombieTotal = killCount = lootTotal = lootCount = lootG = bossKillCount = 0;
+    timeCount = 0;
+    isFinished = isGameover = false;
+    deadLineBuffer = 50;
+    minMeterPerSec = 6;
+    deadTimeBuffer = 6;
+    zombiePowerRatio = 1;
+    visibility = 0;
+    zombieNumberMultiplier = 1;
+}
+
+GameController::LapScale GameController::ScaleForLap(const GameProfile& profile, int totalPass, int lapProfiles) {
+    LapScale s;
+    s.lap = lapProfiles > 0 ? totalPass / lapProfiles : 0;
+    s.zombiePowerRatio = profile.zombiePowerRatio + 0.2f * static_cast<float>(s.lap);
+    s.visibility = std::max(50.0f, static_cast<float>(profile.visibility) - 10.0f * static_cast<float>(s.lap));
+    s.zombieNumberMultiplier = std::min(1.5f, 1.0f + 0.1f * static_cast<float>(s.lap));
+    return s;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void GameController::Show(Component* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+
+VehicleController* GameController::Controller() const {
+    return RunLinks::controller ? RunLinks::controller() : nullptr;
+}
+
+Rigidbody* GameController::Body() const {
+    VehicleController* c = Controller();
+    return c ? c->rigidbody() : nullptr;
+}
+
+void GameController::Refuse(std::string why) {
+    startError_ = std::move(why);
+    Log::Error("The run cannot start: {}", startError_);
+    if (_ui.message) {
+        _ui.message->text = startError_;
+        _ui.message->gameObject()->SetActive(true);
+    }
+    if (contoller) contoller->SetActive(false);
+    SetEnabled(false);
+}
+
+bool GameController::CheckCanStart() {
+    PlayerData& player = Data::Player();
+    const bool isChallenge = SceneLoader::flag == "challenge" || SceneLoader::flag == "newChallenge";
+    const GameProfile* profile = gameProfile ? gameProfile : defaultGameProfile;
+    if (isChallenge) {
+        auto it = std::find_if(player.vehicleList.begin(), player.vehicleList.end(),
+                               [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
+        if (it == player.vehicleList.end()) {
+            Refuse(fmt::format("the player record holds no vehicle named \"{}\" for the challenge", player.vehicle));
+            return false;
+        }
+        int index = SceneLoader::flag == "newChallenge" ? 0 : it->nowChallenge.currentGameProfile;
+        if (index < 0 || index >= static_cast<int>(challenge.gameProfiles.size()) || !challenge.gameProfiles[index]) {
+            Refuse(fmt::format("the challenge has no lap profile at index {} ({} laps set)", index,
+                               challenge.gameProfiles.size()));
+            return false;
+        }
+        profile = challenge.gameProfiles[index];
+    }
+    if (!profile) {
+        Refuse("no stage profile was chosen and the scene has no default profile");
+        return false;
+    }
+    std::vector<std::string> errors;
+    if (!GameProfiles::Validate(*profile, errors)) {
+        std::string text = "stage \"" + profile->name + "\" is broken";
+        for (const std::string& e : errors) text += "\n" + e;
+        Refuse(text);
+        return false;
+    }
+    if (!Resources::IsTemplate("Vehicles/" + player.vehicle)) {
+        Refuse(fmt::format("no vehicle template \"Vehicles/{}\" for the vehicle named in the player record",
+                           player.vehicle));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- creation
+
+void GameController::Awake() {
+    Instance = this;
+    Time::timeScale = 1;
+    ui = &_ui;
+    isFinished = isGameover = false;
+    // nothing of the record changes before the run is known to be able to start
+    if (!CheckCanStart()) return;
+
+    PlayerData& player = Data::Player();
+    vehicleData = nullptr;
+    for (auto& v : player.vehicleList)
+        if (v.name == player.vehicle) {
+            vehicleData = &v;
+            break;
+        }
+    challenge.enable = SceneLoader::flag == "challenge" || SceneLoader::flag == "newChallenge";
+    if (challenge.enable) {
+        player.challengeCount += 1;
+        Show(_ui.replayBtn.get(), false);
+        Show(_ui.nextBtn.get(), false);
+        Show(_ui.gameoverReplayBtn.get(), false);
+        Show(_ui.restartBtn.get(), false);
+        Show(_ui.challengeNextBtn.get(), true);
+        if (SceneLoader::flag == "newChallenge") vehicleData->nowChallenge = {};
+        gameProfile = challenge.gameProfiles[vehicleData->nowChallenge.currentGameProfile];
+        LapScale s = ScaleForLap(*gameProfile, vehicleData->nowChallenge.totalPass,
+                                 static_cast<int>(challenge.gameProfiles.size()));
+        zombiePowerRatio = s.zombiePowerRatio;
+        visibility = s.visibility;
+        zombieNumberMultiplier = s.zombieNumberMultiplier;
+        Log::Info("Power = {}, visibility = {}, Zombie number = {}", zombiePowerRatio, visibility,
+                  zombieNumberMultiplier);
+    } else {
+        Show(_ui.challengeNextBtn.get(), false);
+        if (!gameProfile) gameProfile = defaultGameProfile;
+        player.nowMap = gameProfile->name;
+        zombiePowerRatio = gameProfile->zombiePowerRatio;
+        visibility = static_cast<float>(gameProfile->visibility);
+        zombieNumberMultiplier = 1;
+    }
+    profile_ = gameProfile;
+    minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
+    lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
+    timeCount = 0;
+    player.Save();
+}
+
+// ---------------------------------------------------------------- first run
+
+void GameController::Start() {
+    const GameProfile& p = *profile_;
+    PlayerData& player = Data::Player();
+    Log::Info("GameProfile name: {}", p.name);
+
+    if (pause) {
+        pause->StretchToParent();
+        pause->gameObject()->SetActive(false);
+    }
+
+    GameObject* templ = Resources::LoadObject("Vehicles/" + player.vehicle);
+    playerVehicle = templ ? Instantiate(templ) : nullptr;
+
+    bloodMask = _bloodMask;
+    damageNumber = _damageNumber;
+    damageNumberBig = _damageNumberBig;
+    repairNumber = _repairNumber;
+    fuelNumber = _fuelNumber;
+    ammoNumber = _ammoNumber;
+    lootNumber = _lootNumber;
+    killLootNumber = _killLootNumber;
+    levelLootNumber = _levelLootNumber;
+    crosshair = _crosshair;
+
+    if (finishLine) {
+        Vector3 f = finishLine->transform()->position();
+        finishLine->transform()->SetPosition({f.x, f.y, static_cast<float>(p.length)});
+    }
+    if (Camera* cam = Camera::main()) {
+        cam->farClipPlane = visibility;
+        cam->backgroundColor = p.fogColor;
+    }
+    if (skyLight) skyLight->color = p.skyColor;
+    RenderSettings::SetFogColor(p.fogColor);
+    RenderSettings::SetFogEndDistance(visibility);
+    if (border) border->SetActive(p.border);
+
+    const bool activeSkill = RunLinks::skillIsActive && RunLinks::skillIsActive();
+    if (skillImage) {
+        if (Transform* parent = skillImage->transform()->parent())
+            if (Transform* group = parent->parent()) group->gameObject()->SetActive(activeSkill);
+        if (RunLinks::skillIcon) skillImage->sprite = RunLinks::skillIcon();
+    }
+    if (goldBag && goldBagAnchor) goldBag->transform()->SetPosition(goldBagAnchor->transform()->position());
+
+    Tavrin::AudioBox::CleanUp("music");
+    if (!p.music.empty()) {
+        Tavrin::AudioOption music;
+        music.solo = Tavrin::AudioOption::Solo::Force;
+        music.loop = true;
+        Tavrin::AudioBox::Play(p.music, music);
+    }
+
+    if (deadLine) deadLine->transform()->SetPosition({0, 0, -static_cast<float>(deadLineBuffer)});
+    Invoke("AddRoadBackward", 0.5f);
+    InvokeRepeating("BehindDeadLineDamage", 0, 0.25f);
+    if (RunLinks::muteImpacts) RunLinks::muteImpacts(false);
+
+    if (challenge.enable && vehicleData) {
+        VehicleResources& v = RunLinks::Vehicle();
+        auto& record = vehicleData->nowChallenge;
+        if (SceneLoader::flag == "newChallenge") {
+            record = {};
+            record.health = v.health;
+            record.fuel = v.fuel;
+            record.ammo = v.ammo;
+        } else {
+            v.health = record.health;
+            v.fuel = record.fuel;
+            v.ammo = record.ammo;
+        }
+    }
+
+    if (_ui.firstPlayArrow) {
+        if (PlayerPrefs::GetInt("FirstPlayArrow", 0) != 0) {
+            _ui.firstPlayArrow->gameObject()->SetActive(false);
+        } else {
+            Tween::LocalMoveY(_ui.firstPlayArrow->transform(), 3, 1)->SetLoops(-1, LoopType::Yoyo);
+            PlayerPrefs::SetInt("FirstPlayArrow", 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- each frame
+
+void GameController::Update() {
+    VehicleController* c = Controller();
+    Rigidbody* body = c ? c->rigidbody() : nullptr;
+    if (!body) return;
+    const VehicleResources& v = RunLinks::Vehicle();
+    const Vector3 bodyPos = body->position();
+    reachedDistance = bodyPos.z;
+    visualDistance = (playerVehicle ? playerVehicle->transform()->position().z : bodyPos.z) + visibility;
+
+    if (isFinished || isGameover) {
+        c->throttleInput = 0;
+        c->steerInput = 0;
+        c->brakeInput = 1;
+        return;
+    }
+
+    // the order matters: a vehicle destroyed on the finish line has lost
+    if (v.health <= 0) gameOverReason_ = "health";
+    else if (bodyPos.y <= -6) gameOverReason_ = "fell";
+    else if (bodyPos.x <= -20 || bodyPos.x >= 20) gameOverReason_ = "band";
+    else if (v.fuel <= 0 && body->velocity().z <= 1) gameOverReason_ = "fuel";
+    if (!gameOverReason_.empty()) {
+        GameOver();
+        return;
+    }
+    if (finishLine && bodyPos.z >= finishLine->transform()->position().z) {
+        Finish();
+        return;
+    }
+
+    timeCount += Time::deltaTime;
+    PlayerControl();
+    UpdateBlockingCheckFactor();
+    progress = reachedDistance / static_cast<float>(profile_->length);
+    MoveDeadLine();
+    DeployBossIfDue();
+
+    if (_ui.healthBar && v.baseHealth > 0) _ui.healthBar->SetFillAmount(v.health / v.baseHealth);
+    if (_ui.fuelBar && v.baseFuel > 0) _ui.fuelBar->SetFillAmount(v.fuel / v.baseFuel);
+    if (_ui.ammoBar && v.baseAmmo > 0) _ui.ammoBar->SetFillAmount(v.ammo / v.baseAmmo);
+}
+
+// ---------------------------------------------------------------- each physics step
+
+void GameController::FixedUpdate() {
+    AddRoadForward();
+    if (isGameover || isFinished) return;
+    if (progressBar) {
+        auto* rt = progressBar->GetComponent<ui::RectTransform>();
+        if (rt) rt->SetAnchorMax({progress, rt->anchorMax().y});
+    }
+    if (skillMask && RunLinks::skillIsActive && RunLinks::skillIsActive()) {
+        float ready = RunLinks::Vehicle().skillReady;
+        if (skillMask->fillAmount() != ready) {
+            if (ready == 1) HighLight(skillMask->transform()->position());
+            skillMask->SetFillAmount(ready);
+        }
+    }
+    if (_ui.speed)
+        if (Rigidbody* body = Body())
+            _ui.speed->text = ui::FormatNumber(body->velocity().magnitude() * 60 * 60 / 1000, "0");
+    SpawnZombies();
+    SpawnPacks();
+}
+
+// ---------------------------------------------------------------- control
+
+GameController::Drive GameController::MapStick(Vector2 stick, Vector3 bodyForward, float fuel) {
+    Vector3 v{std::clamp(stick.x, -1.0f, 1.0f), 0, std::clamp(stick.y, -1.0f, 1.0f)};
+    Drive d;
+    float a = Vector3::SignedAngle(bodyForward, v, Vector3::up());
+    float b = Vector3::SignedAngle(-bodyForward, v, Vector3::up());
+    if (std::abs(a) < 130) {
+        d.throttle = v.magnitude();
+        d.steer = a / 180;
+    } else {
+        // the stick points backward: reverse, counter-steering
+        d.throttle = -v.magnitude();
+        d.steer = b / -45;
+    }
+    if (fuel <= 0) d.throttle = 0;
+    return d;
+}
+
+void GameController::PlayerControl() {
+    VehicleController* c = Controller();
+    if (!c || !c->rigidbody()) return;
+    Vector2 stick = moveJoystick ? moveJoystick->Direction() : Vector2{};
+    Vector3 forward = c->rigidbody()->rotation() * Vector3::forward();
+    Drive d = MapStick(stick, forward, RunLinks::Vehicle().fuel);
+    c->throttleInput = d.throttle;
+    c->steerInput = d.steer;
+    c->brakeInput = 0;
+}
+
+// ---------------------------------------------------------------- pause, highlight, skill, next stage
+
+void GameController::Pause() {
+    if (pause) pause->gameObject()->SetActive(true);
+    if (contoller) contoller->SetActive(false);
+    Time::timeScale = 0;
+    if (_ui.contoller)
+        for (auto* n : _ui.contoller->gameObject()->GetComponentsInChildren<ui::FloatingNumber>(true))
+            if (!n->permanent()) Destroy(n->gameObject());
+}
+
+void GameController::Resume() {
+    Data::Player().Save();
+    if (pause) pause->gameObject()->SetActive(false);
+    if (contoller) contoller->SetActive(true);
+    Time::timeScale = 1;
+}
+
+void GameController::HighLight(Vector3 pos) {
+    if (!highLight) return;
+    highLight->transform()->SetPosition(pos);
+    HighLight();
+}
+
+void GameController::HighLight() {
+    if (!highLight) return;
+    Image* ring = highLight.get();
+    ring->transform()->SetLocalScale(Vector3::one());
+    Tween::Scale(ring->transform(), 2.0f, 1);
+    ring->color = {1, 0.92f, 0.016f, 1};
+    Tween::ToColor(ring, [ring] { return ring->color; }, [ring](Color c) { ring->color = c; }, Color{0, 0, 0, 0}, 1);
+}
+
+void GameController::ActiveSkill() {
+    if (RunLinks::activeSkill) RunLinks::activeSkill();
+}
+
+void GameController::DeactiveSkill() {
+    if (RunLinks::deactiveSkill) RunLinks::deactiveSkill();
+}
+
+void GameController::SetNextMap() {
+    if (!gameProfile) return;
+    const GameProfile* next = gameProfile->nextGameProfile.Get();
+    if (!next) return;
+    const auto& maps = Data::Player().mapList;
+    bool unlocked = std::any_of(maps.begin(), maps.end(), [&](const PlayerData::Map& m) { return m.name == next->name; });
+    if (unlocked) gameProfile = next;
+}
+
+// ---------------------------------------------------------------- run endings
+
+void GameController::Finish() {
+    if (isFinished || isGameover) return;
+    isFinished = true;
+    DeactiveSkill();
+    if (contoller) contoller->SetActive(false);
+    if (finish) {
+        finish->StretchToParent();
+        finish->gameObject()->SetActive(true);
+    }
+    Log::Info("Finished {} in {:.1f} s", profile_ ? profile_->name : "", timeCount);
+}
+
+void GameController::GameOver() {
+    if (isGameover || isFinished) return;
+    isGameover = true;
+    DeactiveSkill();
+    if (contoller) contoller->SetActive(false);
+    if (gameOver) {
+        gameOver->StretchToParent();
+        gameOver->gameObject()->SetActive(true);
+    }
+    Log::Info("Game over on {} ({}) after {:.1f} s", profile_ ? profile_->name : "",
+              gameOverReason_.empty() ? "ended" : gameOverReason_, timeCount);
+}
+
+// ---------------------------------------------------------------- road
+
+void GameController::Lay(RoadModule* templ, Vector3 at, bool turned, bool forward) {
+    Quaternion rot = turned ? Quaternion::Euler(0, 180, 0) : Quaternion::identity();
+    GameObject* g = Instantiate(templ->gameObject(), at, rot);
+    RoadModule* piece = g ? g->GetComponent<RoadModule>() : nullptr;
+    if (!piece) return;
+    ++piecesLaid_;
+    if (forward) {
+        lastRoadModule = piece;
+        generatedDistance += static_cast<float>(piece->length);
+    } else {
+        lastRoadModuleBackward = piece;
+        generatedBackward += static_cast<float>(piece->length);
+    }
+}
+
+void GameController::AddRoadForward() {
+    if (!profile_) return;
+    const GameProfile& p = *profile_;
+    if (p.endRoadModule) {
+        if (endRoadDeployed) return;
+        if (generatedDistance >= static_cast<float>(p.length)) {
+            RoadModule* end = p.endRoadModule.Get<RoadModule>();
+            if (!end) return;
+            Vector3 at{0, 0, generatedDistance + static_cast<float>(end->halfLength())};
+            GameObject* g = Instantiate(end->gameObject(), at, Quaternion::identity());
+            if (g) ++piecesLaid_;
+            if (finishLine) finishLine->transform()->SetPosition(at);
+            endRoadDeployed = true;
+            // the end piece closes the road: nothing more is laid on top of it
+            return;
+        }
+    }
+    if (generatedDistance >= visualDistance + 50) return;
+
+    RoadModule* templ = nullptr;
+    if (generatedDistance == 0) {
+        templ = p.startRoadModule.Get<RoadModule>();
+        if (!templ) return;
+        generatedDistance = -static_cast<float>(templ->halfLength());
+    } else {
+        templ = lastRoadModule ? lastRoadModule->DrawSeed() : nullptr;
+        if (!templ) return;
+    }
+    bool turned = templ->mirror && Random::value() > 0.5f;
+    Lay(templ, {0, 0, generatedDistance + static_cast<float>(templ->halfLength())}, turned, true);
+}
+
+void GameController::AddRoadBackward() {
+    if (!profile_) return;
+    if (!lastRoadModuleBackward) {
+        RoadModule* start = profile_->startRoadModule.Get<RoadModule>();
+        if (!start) return;
+        lastRoadModuleBackward = start;
+        generatedBackward = static_cast<float>(start->halfLength());
+    }
+    while (generatedBackward < visibility) {
+        RoadModule* templ = lastRoadModuleBackward->DrawSeed();
+        if (!templ || templ->length <= 0) return; // an empty seed list ends the stretch
+        // backward pieces face backward; a mirrorable one faces forward half of the time
+        bool turned = !(templ->mirror && Random::value() > 0.5f);
+        Lay(templ, {0, 0, -(generatedBackward + static_cast<float>(templ->halfLength()))}, turned, false);
+    }
+}
+
+// ---------------------------------------------------------------- dead line, reset and spawning
+// These come with the dead line, the reset and the spawners; the run calls them at
+// their places in the frame and the physics step.
+
+void GameController::BehindDeadLineDamage() {}
+void GameController::UpdateBlockingCheckFactor() {}
+void GameController::FindResetPosition() {}
+void GameController::MoveDeadLine() {}
+void GameController::DeployBossIfDue() {}
+void GameController::SpawnZombies() {}
+void GameController::SpawnPacks() {}
+
+void GameController::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+    if (ui == &_ui) ui = nullptr;
+}
+
+} // namespace game
