@@ -99,10 +99,22 @@ struct AnimatorTransition {
     float duration = 0.1f;
 };
 
+/// One clip of a 1D blend, placed at `threshold` on the blend parameter.
+struct BlendMotion {
+    float threshold = 0;
+    std::shared_ptr<const AnimationClip> clip;
+};
+
 struct AnimatorState {
     std::string name;
-    std::shared_ptr<const AnimationClip> clip; // may be null: an empty state
+    /// may be null: an empty state; with a blend tree it only supplies the events
+    std::shared_ptr<const AnimationClip> clip;
     float speed = 1;
+    /// a 1D blend (steering left/right...): the two motions around the float
+    /// parameter's value are mixed; thresholds in rising order. The state's clock
+    /// runs in the first motion's length and the others keep in step with it.
+    std::string blendParameter;
+    std::vector<BlendMotion> blendTree;
     /// a float parameter that multiplies the speed; empty for none
     std::string speedParameter;
     std::vector<AnimatorTransition> transitions;
