@@ -12,14 +12,14 @@
 
 namespace engine {
 
-struct Keyframe {
+struct ClipKeyframe {
     float time = 0;  // seconds
     float value = 0;
 };
 
 /// Linear between keys, held flat before the first and after the last.
-struct AnimationCurve {
-    std::vector<Keyframe> keys; // in time order
+struct ClipCurve {
+    std::vector<ClipKeyframe> keys; // in time order
     float Evaluate(float time) const;
     /// the value of the last key at or before `time` (on/off curves)
     float EvaluateStep(float time) const;
@@ -38,7 +38,7 @@ struct CurveBinding {
     /// child path from the animator's object ("Body/Rotor"); empty for the object itself
     std::string path;
     ClipProperty property = ClipProperty::PositionX;
-    AnimationCurve curve;
+    ClipCurve curve;
 };
 
 /// Calls the by-name method `function` on the animator's object (SendMessage).
@@ -65,7 +65,7 @@ struct AnimationClip {
     void SetPositionCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& keys);
     void SetRotationCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& eulerKeys);
     void SetScaleCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& keys);
-    void SetCurve(const std::string& path, ClipProperty property, std::vector<Keyframe> keys);
+    void SetCurve(const std::string& path, ClipProperty property, std::vector<ClipKeyframe> keys);
     void AddEvent(float time, std::string function, MessageArg argument = {});
 };
 
@@ -99,10 +99,22 @@ struct AnimatorTransition {
     float duration = 0.1f;
 };
 
+/// One clip of a 1D blend, placed at `threshold` on the blend parameter.
+struct BlendMotion {
+    float threshold = 0;
+    std::shared_ptr<const AnimationClip> clip;
+};
+
 struct AnimatorState {
     std::string name;
-    std::shared_ptr<const AnimationClip> clip; // may be null: an empty state
+    /// may be null: an empty state; with a blend tree it only supplies the events
+    std::shared_ptr<const AnimationClip> clip;
     float speed = 1;
+    /// a 1D blend (steering left/right...): the two motions around the float
+    /// parameter's value are mixed; thresholds in rising order. The state's clock
+    /// runs in the first motion's length and the others keep in step with it.
+    std::string blendParameter;
+    std::vector<BlendMotion> blendTree;
     /// a float parameter that multiplies the speed; empty for none
     std::string speedParameter;
     std::vector<AnimatorTransition> transitions;

@@ -206,7 +206,8 @@ const AnimatorState* Animator::StateAt(int layer, int state) const {
 
 namespace {
 float ClipLength(const AnimatorState* s) {
-    float l = s && s->clip ? s->clip->Length() : 0;
+    const AnimationClip* c = !s ? nullptr : (!s->blendTree.empty() ? s->blendTree.front().clip.get() : s->clip.get());
+    float l = c ? c->Length() : 0;
     return l > 0 ? l : 1; // an empty state counts its time in seconds
 }
 } // namespace
@@ -374,15 +375,21 @@ void Animator::StepLayer(int layer, float dt, Vector3& rootVelocity, float& root
         run.prevTime += dt * StateSpeed(*p);
         run.fadeElapsed += dt;
         fade = Mathf::Clamp01(run.fadeElapsed / run.fadeDuration);
-        if (layer == 0 && p->clip) {
-            rootVelocity += p->clip->rootVelocity * (StateSpeed(*p) * (1 - fade));
-            rootTurn += p->clip->rootTurnSpeed * StateSpeed(*p) * (1 - fade);
+        if (layer == 0) {
+            Vector3 v{};
+            float turn = 0;
+            RootOf(*p, v, turn);
+            rootVelocity += v * (StateSpeed(*p) * (1 - fade));
+            rootTurn += turn * StateSpeed(*p) * (1 - fade);
         }
         if (run.fadeElapsed + 1e-5f >= run.fadeDuration) run.prevState = -1;
     }
-    if (layer == 0 && s->clip) {
-        rootVelocity += s->clip->rootVelocity * (spd * fade);
-        rootTurn += s->clip->rootTurnSpeed * spd * fade;
+    if (layer == 0) {
+        Vector3 v{};
+        float turn = 0;
+        RootOf(*s, v, turn);
+        rootVelocity += v * (spd * fade);
+        rootTurn += turn * spd * fade;
     }
     if (s->clip && run.weight > 0) {
         bool first = !run.entered;
@@ -417,11 +424,11 @@ void Animator::Advance(float dt) {
         const AnimatorState* s = StateAt(l, run.state);
         if (!s) continue;
         layerPose_.clear();
-        if (s->clip) Sample(*s->clip, run.time, layerPose_);
+        SampleState(*s, run.time, layerPose_);
         if (run.prevState >= 0) {
             const AnimatorState* p = StateAt(l, run.prevState);
             fadePose_.clear();
-            if (p->clip) Sample(*p->clip, run.prevTime, fadePose_);
+            SampleState(*p, run.prevTime, fadePose_);
             Mix(fadePose_, layerPose_, Mathf::Clamp01(run.fadeElapsed / run.fadeDuration));
             layerPose_.swap(fadePose_);
         }
@@ -501,6 +508,61 @@ void Animator::Sample(const AnimationClip& clip, float time, std::vector<Channel
         float v = b.property == ClipProperty::Active ? b.curve.EvaluateStep(t) : b.curve.Evaluate(t);
         out.push_back({tr, b.property, v});
     }
+}
+
+Animator::Blend Animator::BlendAt(const AnimatorState& s) const {
+    Blend b;
+    const auto& tree = s.blendTree;
+    if (tree.empty()) return b;
+    float v = s.blendParameter.empty() ? 0 : GetFloat(s.blendParameter);
+    if (v <= tree.front().threshold || tree.size() == 1) {
+        b.a = b.b = &tree.front();
+        return b;
+    }
+    if (v >= tree.back().threshold) {
+        b.a = b.b = &tree.back();
+        return b;
+    }
+    for (size_t i = 1; i < tree.size(); ++i)
+        if (v <= tree[i].threshold) {
+            b.a = &tree[i - 1];
+            b.b = &tree[i];
+            float span = b.b->threshold - b.a->threshold;
+            b.t = span > 0 ? (v - b.a->threshold) / span : 1;
+            break;
+        }
+    return b;
+}
+
+void Animator::SampleState(const AnimatorState& s, float time, std::vector<Channel>& out) {
+    if (s.blendTree.empty()) {
+        if (s.clip) Sample(*s.clip, time, out);
+        return;
+    }
+    Blend b = BlendAt(s);
+    float normalized = time / ClipLength(&s);
+    auto clipTime = [&](const BlendMotion* m) { return m->clip ? normalized * m->clip->Length() : 0.0f; };
+    if (b.a->clip) Sample(*b.a->clip, clipTime(b.a), out);
+    if (b.b != b.a && b.b->clip) {
+        blendPose_.clear();
+        Sample(*b.b->clip, clipTime(b.b), blendPose_);
+        Mix(out, blendPose_, b.t);
+    }
+}
+
+void Animator::RootOf(const AnimatorState& s, Vector3& velocity, float& turn) const {
+    if (s.blendTree.empty()) {
+        if (s.clip) {
+            velocity = s.clip->rootVelocity;
+            turn = s.clip->rootTurnSpeed;
+        }
+        return;
+    }
+    Blend b = BlendAt(s);
+    auto vel = [](const BlendMotion* m) { return m->clip ? m->clip->rootVelocity : Vector3{}; };
+    auto rot = [](const BlendMotion* m) { return m->clip ? m->clip->rootTurnSpeed : 0.0f; };
+    velocity = Vector3::LerpUnclamped(vel(b.a), vel(b.b), b.t);
+    turn = Mathf::LerpUnclamped(rot(b.a), rot(b.b), b.t);
 }
 
 void Animator::Mix(std::vector<Channel>& out, const std::vector<Channel>& src, float w) {

@@ -142,6 +142,17 @@ private:
     void TakeTransition(int layer, const AnimatorTransition& t);
     void FireEvents(const AnimationClip& clip, float from, float to, bool includeStart);
     void Sample(const AnimationClip& clip, float time, std::vector<Channel>& out);
+    /// the state's pose at `time` (its clip, or its blend tree)
+    void SampleState(const AnimatorState& s, float time, std::vector<Channel>& out);
+    /// root motion of the state, per unit of its speed
+    void RootOf(const AnimatorState& s, Vector3& velocity, float& turn) const;
+    /// the two blend motions around the parameter and the share of the second
+    struct Blend {
+        const BlendMotion* a = nullptr;
+        const BlendMotion* b = nullptr;
+        float t = 0;
+    };
+    Blend BlendAt(const AnimatorState& s) const;
     /// out = out (or the rest value) blended toward `src` by w
     void Mix(std::vector<Channel>& out, const std::vector<Channel>& src, float w);
     float RestValue(Transform* t, ClipProperty p);
@@ -158,7 +169,7 @@ private:
     const AnimatorController* setUpFor_ = nullptr;
     Vector3 deltaPosition_{};
     Quaternion deltaRotation_{};
-    std::vector<Channel> pose_, layerPose_, fadePose_;
+    std::vector<Channel> pose_, layerPose_, fadePose_, blendPose_;
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,19 +229,138 @@ void ParticleSystem::Simulate(float dt) {
 
     Vector3 g = gravity * main.gravityModifier;
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
+    hits_.clear();
+    bool collide = collision.enabled && PrepareCollisions(dt);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.remainingLifetime -= dt;
-        if (p.remainingLifetime <= 0) {
+        bool alive = p.remainingLifetime > 0;
+        if (alive) {
+            Vector3 from = p.position;
+            p.velocity += g * dt;
+            p.position += p.velocity * dt;
+            if (collide) alive = Collide(p, from);
+        }
+        if (!alive) {
             particles_[i] = particles_.back();
             particles_.pop_back();
             continue;
         }
-        p.velocity += g * dt;
-        p.position += p.velocity * dt;
         ++i;
     }
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false; // a one-shot has played out
+    if (!hits_.empty() && collision.sendCollisionMessages) DispatchCollisions();
+}
+
+// ---- collisions ---------------------------------------------------------------------------
+
+bool ParticleSystem::PrepareCollisions(float dt) {
+    // One overlap query around the whole cloud finds the colliders worth sweeping
+    // against; particles whose path box misses all of them cost no cast at all.
+    candidates_.clear();
+    if (particles_.empty()) return false;
+    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    float reach = 0;
+    for (const Particle& p : particles_) {
+        lo = Vector3::Min(lo, p.position);
+        hi = Vector3::Max(hi, p.position);
+        reach = std::max(reach, p.velocity.sqrMagnitude());
+    }
+    float maxSize = 0;
+    for (const Particle& p : particles_) maxSize = std::max(maxSize, p.size);
+    // this step's travel, gravity included, and the particle's own radius
+    float g = (gravity * main.gravityModifier).magnitude() * dt;
+    float margin = (std::sqrt(reach) + g) * dt + maxSize * 0.5f * collision.radiusScale + 0.01f;
+    if (main.simulationSpace == ParticleSystemSimulationSpace::Local) {
+        Transform* t = transform();
+        Vector3 c = t->TransformPoint((lo + hi) * 0.5f);
+        Vector3 half = Vector3::Scale((hi - lo) * 0.5f, t->lossyScale());
+        lo = c - Vector3(half.magnitude(), half.magnitude(), half.magnitude());
+        hi = c + Vector3(half.magnitude(), half.magnitude(), half.magnitude());
+    }
+    Vector3 center = (lo + hi) * 0.5f;
+    float radius = ((hi - lo) * 0.5f).magnitude() + margin;
+    if (Physics::OverlapSphereNonAlloc(center, radius, overlap_, collision.collidesWith,
+                                       QueryTriggerInteraction::Ignore) == 0)
+        return false;
+    for (Collider* c : overlap_) {
+        Bounds b = c->bounds();
+        candidates_.push_back({b.center - b.extents, b.center + b.extents});
+    }
+    return true;
+}
+
+bool ParticleSystem::Collide(Particle& p, Vector3 from) {
+    const bool local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    Transform* t = transform();
+    Vector3 a = local ? t->TransformPoint(from) : from;
+    Vector3 b = local ? t->TransformPoint(p.position) : p.position;
+    Vector3 d = b - a;
+    float dist = d.magnitude();
+    if (!(dist > 1e-6f)) return true;
+    float r = std::max(0.0f, p.size * 0.5f * collision.radiusScale);
+
+    Vector3 lo = Vector3::Min(a, b) - Vector3(r, r, r), hi = Vector3::Max(a, b) + Vector3(r, r, r);
+    bool near = false;
+    for (const Candidate& c : candidates_)
+        if (lo.x <= c.max.x && hi.x >= c.min.x && lo.y <= c.max.y && hi.y >= c.min.y && lo.z <= c.max.z &&
+            hi.z >= c.min.z) {
+            near = true;
+            break;
+        }
+    if (!near) return true;
+
+    Vector3 dir = d / dist;
+    RaycastHit hit;
+    bool struck = r > 0 ? Physics::SphereCast(a, r, dir, hit, dist, collision.collidesWith, QueryTriggerInteraction::Ignore)
+                        : Physics::Raycast(a, dir, hit, dist, collision.collidesWith, QueryTriggerInteraction::Ignore);
+    if (!struck || !hit.collider) return true;
+
+    Vector3 v = local ? t->TransformDirection(p.velocity) : p.velocity;
+    hits_.push_back({{hit.point, hit.normal, v, Ref<Component>(hit.collider)}, hit.collider->gameObject()});
+
+    Vector3 n = hit.normal;
+    float vn = Vector3::Dot(v, n);
+    Vector3 out = v;
+    if (vn < 0) out = v - n * vn - n * (vn * collision.bounce);
+    out *= 1 - Mathf::Clamp01(collision.dampen);
+    // rest just off the surface, so that the next sweep starts outside it
+    Vector3 at = a + dir * hit.distance + n * 1e-3f;
+    p.remainingLifetime -= p.startLifetime * collision.lifetimeLoss;
+    if (p.remainingLifetime <= 0 || out.magnitude() < collision.minKillSpeed) return false;
+    p.position = local ? t->InverseTransformPoint(at) : at;
+    p.velocity = local ? t->InverseTransformDirection(out) : out;
+    return true;
+}
+
+void ParticleSystem::DispatchCollisions() {
+    struck_.clear();
+    for (const Hit& h : hits_)
+        if (std::none_of(struck_.begin(), struck_.end(), [&](const Ref<GameObject>& r) { return r.get() == h.other; }))
+            struck_.emplace_back(h.other);
+    GameObject* self = gameObject();
+    Ref<GameObject> selfRef(self);
+    auto notify = [](GameObject* receiver, GameObject* other) {
+        if (!receiver->activeInHierarchy()) return;
+        auto& list = receiver->components();
+        for (size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i].get();
+            if (!c->IsDestroyPending()) c->OnParticleCollision(other);
+        }
+    };
+    for (size_t i = 0; i < struck_.size(); ++i) {
+        GameObject* other = struck_[i].get();
+        if (!other || !selfRef) continue;
+        notify(self, other);   // the system's side: "my particles hit `other`"
+        if (struck_[i] && selfRef) notify(other, self); // the struck side: "particles of `self` hit me"
+    }
+}
+
+int ParticleSystem::GetCollisionEvents(const GameObject* other, std::vector<ParticleCollisionEvent>& out) const {
+    out.clear();
+    for (const Hit& h : hits_)
+        if (h.other == other) out.push_back(h.event);
+    return static_cast<int>(out.size());
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& p) const {

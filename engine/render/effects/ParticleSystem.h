@@ -13,12 +13,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 
+class Collider;
 class GameObject;
 
 /// A constant, or a range drawn uniformly per particle.
@@ -126,6 +128,38 @@ struct ParticleLights {
     float rangeMultiplier = 1;
 };
 
+/// Particles collide with the colliders of the physics world (triggers aside).
+/// A particle is a sphere of its size times radiusScale; each step it sweeps
+/// from where it was to where it moves, and at a hit it bounces (the speed along
+/// the normal times `bounce`, then all of it times 1 - `dampen`) and loses
+/// `lifetimeLoss` of its start lifetime (1 kills it at its first hit).
+struct ParticleCollision {
+    bool enabled = false;
+    /// physics layers the particles hit (bit n = layer n)
+    int collidesWith = ~0;
+    float bounce = 1;
+    float dampen = 0;
+    float lifetimeLoss = 0;
+    /// particles slower than this after a hit die, metres per second
+    float minKillSpeed = 0;
+    /// collision radius = size / 2 x radiusScale; 0 casts rays
+    float radiusScale = 1;
+    /// report OnParticleCollision to the system's components and the struck object's
+    bool sendCollisionMessages = true;
+};
+
+/// One particle's hit in the last simulation step.
+struct ParticleCollisionEvent {
+    /// world point on the struck collider's surface
+    Vector3 intersection;
+    /// surface normal there, pointing back toward the particle
+    Vector3 normal;
+    /// the particle's world velocity as it struck, metres per second
+    Vector3 velocity;
+    /// the collider that was struck (null once destroyed)
+    Ref<Component> colliderComponent;
+};
+
 struct Particle {
     /// in the simulation space
     Vector3 position;
@@ -154,6 +188,7 @@ public:
     ParticleEmission emission;
     ParticleShape shape;
     ParticleLights lights;
+    ParticleCollision collision;
 
     /// starts (or resumes) emitting; a stopped system starts a new cycle at time 0;
     /// `withChildren` also plays the systems below
@@ -183,6 +218,13 @@ public:
     /// the lights the lights module gives this frame (cleared first)
     void GetLights(std::vector<ParticleLight>& out) const;
 
+    /// the last step's hits on `other` (the struck collider's object), into a
+    /// caller-owned list: cleared first, no allocation once it has grown. Returns
+    /// how many.
+    int GetCollisionEvents(const GameObject* other, std::vector<ParticleCollisionEvent>& out) const;
+    /// hits of the last step on any object
+    int collisionEventCount() const { return static_cast<int>(hits_.size()); }
+
     /// one simulation step of `dt` seconds (the frame hooks call this)
     void Simulate(float dt);
 
@@ -195,6 +237,24 @@ private:
     void ForEachSystem(bool withChildren, F fn);
     void EmitOne();
     void RunBursts(double from, double to);
+    /// sweeps the particle from `from` to its new position (both in the
+    /// simulation space); false when the hit killed it
+    bool Collide(Particle& p, Vector3 from);
+    /// finds the colliders near the cloud; false when there are none
+    bool PrepareCollisions(float dt);
+    void DispatchCollisions();
+
+    struct Hit {
+        ParticleCollisionEvent event;
+        GameObject* other; // compared only; events are rebuilt every step
+    };
+    std::vector<Hit> hits_;
+    std::vector<Ref<GameObject>> struck_; // distinct objects of this step, for the messages
+    struct Candidate {
+        Vector3 min, max;
+    };
+    std::vector<Candidate> candidates_;
+    std::vector<Collider*> overlap_;
 
     std::vector<Particle> particles_;
     bool playing_ = false;

@@ -253,6 +253,36 @@ TEST_F(AnimatorTest, CrossFadeBlendsTheTwoStates) {
     EXPECT_NEAR(body->localPosition().x, 10, 1e-4f);
 }
 
+TEST_F(AnimatorTest, BlendTreeMixesTheMotionsAroundTheParameter) {
+    auto pose = [](const char* name, float turn, float forward) {
+        auto c = Clip(name, 1, true);
+        c->SetCurve("Body/Arm", ClipProperty::RotationZ, {{0, turn}, {1, turn}});
+        c->rootVelocity = {0, 0, forward};
+        return c;
+    };
+    ctrl->parameters = {{"InputH", AnimatorParameterType::Float}};
+    AnimatorLayer l;
+    AnimatorState steer{"Steer"};
+    steer.blendParameter = "InputH";
+    steer.blendTree = {{-1, pose("Left", 30, 1)}, {0, pose("Ahead", 0, 2)}, {1, pose("Right", -30, 1)}};
+    l.states = {steer};
+    ctrl->layers = {l};
+    MakeAnimator();
+    animator->applyRootMotion = true;
+    struct Case {
+        float input, armZ, forward;
+    };
+    for (Case c : {Case{0, 0, 2}, Case{0.5f, -15, 1.5f}, Case{-1, 30, 1}, Case{-4, 30, 1}, Case{0.25f, -7.5f, 1.75f}}) {
+        SCOPED_TRACE(c.input);
+        animator->SetFloat("InputH", c.input);
+        Tick();
+        float z = arm->localEulerAngles().z;
+        if (z > 180) z -= 360;
+        EXPECT_NEAR(z, c.armZ, 1e-3f);
+        EXPECT_NEAR(animator->deltaPosition().magnitude(), c.forward * frameTime, 1e-5f);
+    }
+}
+
 TEST_F(AnimatorTest, BadNamesWarnOnceAndDoNothing) {
     auto clip = Clip("Ghost", 1, true);
     clip->SetCurve("Nowhere/Bone", ClipProperty::PositionX, {{0, 5}});
