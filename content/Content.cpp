@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/vehicles/Vehicles.h"
 
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
@@ -23,7 +24,7 @@ void RegisterEmpty() {
 }
 } // namespace
 
-void RegisterAll() { RegisterEmpty(); showcase::Register(); }
+void RegisterAll() { RegisterEmpty(); showcase::Register(); RegisterVehicles(); }
 
 std::string DefaultScene() { return "Empty"; }
 
