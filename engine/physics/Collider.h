@@ -63,6 +63,7 @@ private:
     Vector3 center_{};
     physics_detail::Body* body_ = nullptr;
     bool registered_ = false;
+    bool refusedLogged_ = false;
     int childIndex_ = 0;
     uint64_t seenVersion_ = 0;
     /// the object's transform, kept at hand for the per-step checks

@@ -574,7 +574,9 @@ void PhysicsWorld::PreStep(float dt) {
             }
             btTransform frame = ColliderFrame(c);
             if (!FrameFinite(frame)) {
-                Log::Warning("Collider '{}' has a non-finite pose; it stays where it was", c->GetName());
+                if (!c->refusedLogged_)
+                    Log::Warning("Collider '{}' refused a non-finite pose; it stays where it was", c->GetName());
+                c->refusedLogged_ = true;
                 continue;
             }
             b->object->setWorldTransform(frame);
