@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/vehicles/Vehicles.h"
 
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
@@ -28,6 +29,7 @@ void RegisterEmpty() {
 void RegisterAll() {
     RegisterEmpty();
     showcase::Register();
+    RegisterVehicles();
     road::Register();
     scenes::RegisterGame();
 }
