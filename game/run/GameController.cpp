@@ -126,6 +126,13 @@ bool GameController::CheckCanStart() {
                            player.vehicle));
         return false;
     }
+    // without its record the vehicle would get no full health and the run would end at once
+    bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
+                             [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
+    if (!owned) {
+        Refuse(fmt::format("the player record owns no vehicle named \"{}\"", player.vehicle));
+        return false;
+    }
     return true;
 }
 
