@@ -17,6 +17,7 @@
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace game {
@@ -455,7 +456,9 @@ void GameController::GameOver() {
 
 void GameController::Lay(RoadModule* templ, Vector3 at, bool turned, bool forward) {
     Quaternion rot = turned ? Quaternion::Euler(0, 180, 0) : Quaternion::identity();
+    const auto t0 = std::chrono::steady_clock::now();
     GameObject* g = Instantiate(templ->gameObject(), at, rot);
+    roadAssemblySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     RoadModule* piece = g ? g->GetComponent<RoadModule>() : nullptr;
     if (!piece) return;
     ++piecesLaid_;
@@ -477,7 +480,9 @@ void GameController::AddRoadForward() {
             RoadModule* end = p.endRoadModule.Get<RoadModule>();
             if (!end) return;
             Vector3 at{0, 0, generatedDistance + static_cast<float>(end->halfLength())};
+            const auto t0 = std::chrono::steady_clock::now();
             GameObject* g = Instantiate(end->gameObject(), at, Quaternion::identity());
+            roadAssemblySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (g) ++piecesLaid_;
             if (finishLine) finishLine->transform()->SetPosition(at);
             endRoadDeployed = true;
