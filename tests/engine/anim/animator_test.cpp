@@ -294,6 +294,7 @@ TEST_F(AnimatorTest, BadNamesWarnOnceAndDoNothing) {
     Log::Capture log;
     MakeAnimator();
     for (int i = 0; i < 3; ++i) {
+        animator->Play("Gohst");
         animator->SetFloat("Sped", 1);
         animator->SetTrigger("Sped");
         animator->SetBool("Nope", true);
@@ -302,6 +303,8 @@ TEST_F(AnimatorTest, BadNamesWarnOnceAndDoNothing) {
     EXPECT_EQ(log.Count("'Sped'"), 1);
     EXPECT_EQ(log.Count("'Nope'"), 1);
     EXPECT_EQ(log.Count("Nowhere/Bone"), 1);
+    EXPECT_EQ(log.Count("'Gohst'"), 1);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Ghost"));
     EXPECT_EQ(animator->GetFloat("Speed"), 0);
     EXPECT_NEAR(body->localPosition().x, 2, 1e-5f) << "the clip's good curves still play";
 }
