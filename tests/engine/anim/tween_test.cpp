@@ -344,9 +344,10 @@ TEST_F(TweenTest, TweensStartedByCallbacksRunNextPass) {
 
 TEST_F(TweenTest, NothingIsInertAndMissingIsReportedOnce) {
     Log::Capture log;
-    auto t = Tween::Nothing();
+    auto t = Tween::Nothing<Color>();
     EXPECT_FALSE(t->IsActive());
-    t->SetDelay(1)->SetLoops(3)->OnComplete([] { FAIL(); });
+    t->SetDelay(1)->SetLoops(3)->From(Color::red())->OnComplete([] { FAIL(); });
+    t->Kill(true);
     Tween::ReportMissing("Material has no property _Glow");
     Tween::ReportMissing("Material has no property _Glow");
     Tick(100);
