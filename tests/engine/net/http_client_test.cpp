@@ -112,13 +112,13 @@ TEST_F(HttpClientTest, NoAnswerIsStatusZeroWithAReason) {
 }
 
 TEST_F(HttpClientTest, FramesGoOnWhileARequestIsInFlight) {
+    // the server holds its answer until released: a client that waited for it inside a
+    // frame would either hang here or come back finished
     Fetcher& f = Start({.url = http.Url("/slow")});
-    auto before = std::chrono::steady_clock::now();
     Tick(30);
-    auto perFrame = (std::chrono::steady_clock::now() - before) / 30;
     EXPECT_FALSE(f.finished);
     EXPECT_EQ(f.framesWaited, 30);
-    EXPECT_LT(perFrame, std::chrono::milliseconds(20)) << "a frame waited on the network";
+    EXPECT_EQ(HttpClient::Get().inFlight(), 1u);
     release = true;
     ASSERT_TRUE(Await(f));
     EXPECT_EQ(f.op->body(), "late");
