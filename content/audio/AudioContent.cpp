@@ -1,0 +1,106 @@
+#include "content/audio/AudioContent.h"
+
+#include "content/audio/SoundTable.h"
+#include "game/audio/AudioBox.h"
+#include "game/audio/AudioFader.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/synth/Synth.h"
+
+#include <string>
+
+namespace content::audio {
+
+using namespace engine;
+
+namespace {
+
+std::string SourceTemplatePath(const PoolRow& pool) { return std::string("Audio/Sources/") + pool.name; }
+
+GameObject* BuildSourceTemplate(const PoolRow& pool) {
+    GameObject* g = GameObject::Create(std::string(pool.name) + "Source");
+    auto* s = g->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->spatialBlend = pool.spatialBlend;
+    s->minDistance = pool.minDistance;
+    s->maxDistance = pool.maxDistance;
+    s->priority = pool.priority;
+    s->ignoreListenerPause = pool.ignoreListenerPause;
+    s->outputAudioMixerGroup = Mixer()->FindGroup(pool.mixerGroup);
+    return g;
+}
+
+std::shared_ptr<Tavrin::AudioAsset> FindAsset(std::string_view name) {
+    for (const auto& a : Assets())
+        if (a->name == name) return a;
+    return nullptr;
+}
+
+} // namespace
+
+const AudioMixerPtr& Mixer() {
+    static const AudioMixerPtr mixer = [] {
+        AudioMixerPtr m = AudioMixer::Create("GameMixer");
+        m->ExposeVolume("MasterVolume", m->master());
+        m->ExposeVolume("MusicVolume", m->AddGroup("Music"));
+        m->ExposeVolume("EffectVolume", m->AddGroup("Effects"));
+        m->ExposeVolume("UIVolume", m->AddGroup("UI"));
+        return m;
+    }();
+    return mixer;
+}
+
+const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets() {
+    static const std::vector<std::shared_ptr<Tavrin::AudioAsset>> assets = [] {
+        std::vector<std::shared_ptr<Tavrin::AudioAsset>> out;
+        for (const SoundRow& row : SoundTable()) {
+            std::shared_ptr<Tavrin::AudioAsset> asset;
+            for (auto& a : out)
+                if (a->name == row.asset) asset = a;
+            if (!asset) asset = out.emplace_back(std::make_shared<Tavrin::AudioAsset>(Tavrin::AudioAsset{.name = row.asset}));
+            Tavrin::AudioAssetGroup group{.name = row.group, .multiplier = row.multiplier};
+            for (int v = 0; v < row.clips; ++v) {
+                synth::Recipe recipe = row.recipe(v);
+                recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
+                if (AudioClipPtr clip = synth::Render(recipe)) group.clipList.push_back(std::move(clip));
+                else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
+            }
+            asset->groupList.push_back(std::move(group));
+        }
+        return out;
+    }();
+    return assets;
+}
+
+std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) {
+    if (auto a = FindAsset(asset))
+        for (const auto& g : a->groupList)
+            if (g.name == group) return g.clipList;
+    return {};
+}
+
+GameObject* CreateAudioBox() {
+    GameObject* g = GameObject::Create("AudioBox");
+    auto* box = g->AddComponent<Tavrin::AudioBox>();
+    g->AddComponent<Tavrin::AudioFader>();
+    for (const PoolRow& row : PoolTable()) {
+        GameObject* poolObject = GameObject::Create(std::string(row.name) + "Pool", g->transform());
+        auto* pool = poolObject->AddComponent<Tavrin::AudioPool>();
+        pool->audioSourceTemplate = Resources::Load<AudioSource>(SourceTemplatePath(row));
+        pool->maxSpawn = row.maxSpawn;
+        Tavrin::AudioBox::AssetPool entry{.audioPool = pool};
+        for (const char* name : row.assets)
+            if (auto asset = FindAsset(name)) entry.audioAssetList.push_back(asset);
+        box->assetPoolList.push_back(std::move(entry));
+    }
+    return g;
+}
+
+void Register() {
+    for (const PoolRow& row : PoolTable())
+        Resources::Register(SourceTemplatePath(row), [&row] { return BuildSourceTemplate(row); });
+    Resources::Register("Audio/AudioBox", [] { return CreateAudioBox(); });
+    Resources::RegisterAsset<AudioMixer>("Audio/Mixer", Mixer());
+}
+
+} // namespace content::audio

@@ -1,0 +1,95 @@
+#include "content/audio/SoundTable.h"
+
+#include "content/audio/SoundRecipes.h"
+
+namespace content::audio {
+
+namespace {
+
+using engine::synth::Recipe;
+
+// stock recipes that take no variant
+template <Recipe (*F)()>
+Recipe Plain(int) {
+    return F();
+}
+Recipe FirstCoin(int) { return synth::Coin(); }
+
+constexpr SoundRow kSounds[] = {
+    // interface
+    {"ui", "click", 1, 0.8f, Plain<synth::Click>},
+    {"ui", "error", 1, 0.8f, Plain<synth::ErrorBuzz>},
+    {"ui", "win", 1, 1.0f, WinJingle},
+    {"ui", "reward_supplement", 1, 0.8f, PickUpBlip},
+    {"ui", "reward_badge", 1, 0.9f, BadgeChime},
+    {"ui", "coin_long", 1, 0.7f, CoinRoll},
+    {"ui", "fail", 1, 1.0f, FailJingle},
+    {"ui", "paint", 1, 0.8f, SprayPaint},
+    {"ui", "unlock_vehicle", 1, 1.0f, UnlockFanfare},
+    {"ui", "upgrade_vehicle", 2, 0.9f, UpgradeChime},
+    {"ui", "vehicle_crash", 2, 0.9f, VehicleCrash},
+    {"ui", "iap_small", 1, 0.8f, FirstCoin},
+
+    // music: the world menu and one loop per map of the campaign
+    {"music", "world", 1, 0.6f, Plain<synth::MenuMusicLoop>},
+    {"music", "map1", 1, 0.55f, Plain<synth::DriveMusicLoop>},
+    {"music", "map2", 1, 0.55f, DustMusicLoop},
+    {"music", "map3", 1, 0.55f, Plain<synth::BossMusicLoop>},
+
+    // near the camera
+    {"effect", "body_crash", 3, 0.8f, BodyThud},
+    {"effect", "explosion_body", 2, 0.9f, BodyExplosion},
+    {"effect", "impact_metal", 3, 0.7f, synth::MetalImpact},
+    {"effect", "impact_hard", 2, 0.9f, VehicleCrash},
+    {"effect", "zombie", 4, 0.7f, synth::Groan},
+    {"effect", "zombie_attack", 3, 0.8f, ZombieSnarl},
+    {"effect", "zombie_hurt", 3, 0.8f, ZombieYelp},
+    {"effect", "zombie_vomit", 2, 0.8f, Retch},
+    {"effect", "gate_move", 1, 1.0f, GateMove},
+    {"effect", "bullet_hit_metal", 3, 0.6f, BulletPing},
+    {"effect", "bullet_hit", 3, 0.6f, BulletThud},
+    {"effect", "bullet_hit_body", 3, 0.6f, synth::Splat},
+    {"effect", "gun_fire", 3, 0.6f, synth::Gunshot},
+    {"effect", "gun_empty", 1, 0.7f, DryClick},
+    {"effect", "rocket_launch", 2, 0.9f, RocketLaunch},
+    {"effect", "whoosh", 2, 0.7f, Whoosh},
+    {"effect", "turbo_start", 1, 0.9f, [](int) { return TurboSweep(0); }},
+    {"effect", "turbo_run", 1, 0.6f, TurboLoop},
+    {"effect", "turbo_end", 1, 0.9f, [](int) { return TurboSweep(1); }},
+    {"effect", "turret", 1, 0.5f, TurretMotor},
+    {"effect", "engine", 1, 0.6f, Plain<synth::EngineLoop>},
+    {"effect", "road_noise", 1, 0.6f, Plain<synth::RoadNoiseLoop>},
+
+    // heard from afar
+    {"far_effect", "gun_boss", 2, 0.8f, HeavyGun},
+    {"far_effect", "explosion", 3, 1.0f, synth::Explosion},
+    {"far_effect", "splat", 2, 0.9f, synth::Splat},
+    {"far_effect", "impact_metal", 3, 0.8f, synth::MetalImpact},
+    {"far_effect", "vehicle_crash", 2, 1.0f, VehicleCrash},
+    {"far_effect", "tank_fire", 2, 1.0f, CannonBoom},
+};
+
+constexpr const char* kUiAssets[] = {"ui"};
+constexpr const char* kMusicAssets[] = {"music"};
+constexpr const char* kEffectAssets[] = {"effect"};
+constexpr const char* kFarAssets[] = {"far_effect"};
+
+constexpr PoolRow kPools[] = {
+    {"UI", kUiAssets, 16, 0, 1, 500, 32, "UI", true},
+    {"Music", kMusicAssets, 4, 0, 1, 500, 0, "Music", true},
+    {"Effect", kEffectAssets, 48, 1, 4, 120, 128, "Effects", false},
+    {"FarEffect", kFarAssets, 24, 1, 15, 400, 96, "Effects", false},
+};
+
+} // namespace
+
+std::span<const SoundRow> SoundTable() { return kSounds; }
+std::span<const PoolRow> PoolTable() { return kPools; }
+
+const SoundRow* FindSound(std::string_view asset, std::string_view group) {
+    for (const SoundRow& row : kSounds)
+        if (row.asset == asset && row.group == group) return &row;
+    return nullptr;
+}
+
+} // namespace content::audio
