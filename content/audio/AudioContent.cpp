@@ -3,11 +3,14 @@
 #include "content/audio/SoundTable.h"
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioFader.h"
+#include "game/audio/AudioHelper.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/synth/Synth.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace content::audio {
 
@@ -28,6 +31,20 @@ GameObject* BuildSourceTemplate(const PoolRow& pool) {
     s->ignoreListenerPause = pool.ignoreListenerPause;
     s->outputAudioMixerGroup = Mixer()->FindGroup(pool.mixerGroup);
     return g;
+}
+
+// every row is rendered once per process, whoever asks first
+const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
+    static std::map<const SoundRow*, std::vector<AudioClipPtr>> rendered;
+    auto [it, fresh] = rendered.try_emplace(&row);
+    if (!fresh) return it->second;
+    for (int v = 0; v < row.clips; ++v) {
+        synth::Recipe recipe = row.recipe(v);
+        recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
+        if (AudioClipPtr clip = synth::Render(recipe)) it->second.push_back(std::move(clip));
+        else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
+    }
+    return it->second;
 }
 
 std::shared_ptr<Tavrin::AudioAsset> FindAsset(std::string_view name) {
@@ -58,14 +75,7 @@ const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets() {
             for (auto& a : out)
                 if (a->name == row.asset) asset = a;
             if (!asset) asset = out.emplace_back(std::make_shared<Tavrin::AudioAsset>(Tavrin::AudioAsset{.name = row.asset}));
-            Tavrin::AudioAssetGroup group{.name = row.group, .multiplier = row.multiplier};
-            for (int v = 0; v < row.clips; ++v) {
-                synth::Recipe recipe = row.recipe(v);
-                recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
-                if (AudioClipPtr clip = synth::Render(recipe)) group.clipList.push_back(std::move(clip));
-                else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
-            }
-            asset->groupList.push_back(std::move(group));
+            asset->groupList.push_back({.name = row.group, .multiplier = row.multiplier, .clipList = RowClips(row)});
         }
         return out;
     }();
@@ -73,10 +83,8 @@ const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets() {
 }
 
 std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) {
-    if (auto a = FindAsset(asset))
-        for (const auto& g : a->groupList)
-            if (g.name == group) return g.clipList;
-    return {};
+    const SoundRow* row = FindSound(asset, group);
+    return row ? RowClips(*row) : std::vector<AudioClipPtr>{};
 }
 
 GameObject* CreateAudioBox() {
@@ -101,6 +109,15 @@ void Register() {
         Resources::Register(SourceTemplatePath(row), [&row] { return BuildSourceTemplate(row); });
     Resources::Register("Audio/AudioBox", [] { return CreateAudioBox(); });
     Resources::RegisterAsset<AudioMixer>("Audio/Mixer", Mixer());
+    // the clips that scene buttons play by name, without an audio box
+    static const auto helper = [] {
+        std::vector<Tavrin::AudioHelper::Item> items;
+        for (auto [name, asset, group] : {std::tuple{"click", "ui", "click"}, {"error", "ui", "error"},
+                                          {"coin", "ui", "iap_small"}, {"paint", "ui", "paint"}})
+            items.push_back({name, Clips(asset, group).front()});
+        return std::make_shared<Tavrin::AudioHelper>(std::move(items));
+    }();
+    Resources::RegisterAsset<Tavrin::AudioHelper>("Audio/AudioHelper", helper);
 }
 
 } // namespace content::audio

@@ -16,8 +16,9 @@
 namespace content::audio {
 
 /// Registers the source templates ("Audio/Sources/UI", ".../Music", ".../Effect",
-/// ".../FarEffect"), the "Audio/AudioBox" template and the "Audio/Mixer" asset.
-/// Nothing is rendered until a box or a clip is first asked for.
+/// ".../FarEffect"), the "Audio/AudioBox" template, the "Audio/Mixer" asset and the
+/// "Audio/AudioHelper" asset ("click", "error", "coin", "paint"). Only the helper's few
+/// clips are rendered here; the rest waits until a box or a clip is first asked for.
 void Register();
 
 /// Builds the audio box (pools, fader) in the scene being built. The first box of the

@@ -2,6 +2,7 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/audio/SoundTable.h"
+#include "game/audio/AudioHelper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,6 +116,19 @@ TEST_F(AudioContentTest, TheBoxTemplateMakesTheLiveBoxOnlyOnce) {
     EXPECT_FALSE(second);
     EXPECT_EQ(AudioBox::Instance(), first);
     EXPECT_NE(Resources::Load<AudioMixer>("Audio/Mixer"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioContentTest, TheHelperPlaysTheButtonClipsWithoutABox) {
+    auto* helper = engine::Resources::Load<Tavrin::AudioHelper>("Audio/AudioHelper");
+    ASSERT_NE(helper, nullptr);
+    helper->Play("click");
+    ASSERT_TRUE(Tavrin::AudioHelper::audioSource);
+    EXPECT_TRUE(Tavrin::AudioHelper::audioSource->isPlaying());
+    for (const char* name : {"click", "error", "coin", "paint"}) EXPECT_TRUE(helper->audioDictionary.count(name)) << name;
 }
 
 } // namespace
