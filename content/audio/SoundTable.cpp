@@ -15,10 +15,22 @@ Recipe Plain(int) {
 }
 Recipe FirstCoin(int) { return synth::Coin(); }
 
+// Multipliers even out the loudness (RMS) of the rendered clips: steady loops and
+// buzzes sit lower, ringing metal and short hits higher.
+//
+// Groups meant for locator fields set on templates and scenes:
+//   gun shots "effect/gun_fire/diff", low ammunition "effect/gun_empty", hits
+//   "effect/bullet_hit/diff" (ground, scenery), "effect/bullet_hit_body/diff",
+//   "effect/bullet_hit_metal/diff"; blasts "far_effect/explosion/diff"; rocket volley
+//   "effect/rocket_launch/diff"; tank cannon "far_effect/tank_fire/diff" with the dry
+//   "effect/gun_empty" and the turret motor "effect/turret"; turbo "effect/turbo_start",
+//   "effect/turbo_run" (looped), "effect/turbo_end"; impacts "effect/impact_metal",
+//   hard "effect/impact_hard". Clips for components' own sources: "effect/engine",
+//   "effect/road_noise" (loops).
 constexpr SoundRow kSounds[] = {
     // interface
     {"ui", "click", 1, 0.8f, Plain<synth::Click>},
-    {"ui", "error", 1, 0.8f, Plain<synth::ErrorBuzz>},
+    {"ui", "error", 1, 0.5f, Plain<synth::ErrorBuzz>},
     {"ui", "win", 1, 1.0f, WinJingle},
     {"ui", "reward_supplement", 1, 0.8f, PickUpBlip},
     {"ui", "reward_badge", 1, 0.9f, BadgeChime},
@@ -37,27 +49,27 @@ constexpr SoundRow kSounds[] = {
     {"music", "map3", 1, 0.55f, Plain<synth::BossMusicLoop>},
 
     // near the camera
-    {"effect", "body_crash", 3, 0.8f, BodyThud},
+    {"effect", "body_crash", 3, 0.6f, BodyThud},
     {"effect", "explosion_body", 2, 0.9f, BodyExplosion},
-    {"effect", "impact_metal", 3, 0.7f, synth::MetalImpact},
+    {"effect", "impact_metal", 3, 0.9f, synth::MetalImpact},
     {"effect", "impact_hard", 2, 0.9f, VehicleCrash},
     {"effect", "zombie", 4, 0.7f, synth::Groan},
-    {"effect", "zombie_attack", 3, 0.8f, ZombieSnarl},
+    {"effect", "zombie_attack", 3, 0.65f, ZombieSnarl},
     {"effect", "zombie_hurt", 3, 0.8f, ZombieYelp},
     {"effect", "zombie_vomit", 2, 0.8f, Retch},
     {"effect", "gate_move", 1, 1.0f, GateMove},
-    {"effect", "bullet_hit_metal", 3, 0.6f, BulletPing},
+    {"effect", "bullet_hit_metal", 3, 0.8f, BulletPing},
     {"effect", "bullet_hit", 3, 0.6f, BulletThud},
     {"effect", "bullet_hit_body", 3, 0.6f, synth::Splat},
     {"effect", "gun_fire", 3, 0.6f, synth::Gunshot},
     {"effect", "gun_empty", 1, 0.7f, DryClick},
     {"effect", "rocket_launch", 2, 0.9f, RocketLaunch},
     {"effect", "whoosh", 2, 0.7f, Whoosh},
-    {"effect", "turbo_start", 1, 0.9f, [](int) { return TurboSweep(0); }},
-    {"effect", "turbo_run", 1, 0.6f, TurboLoop},
-    {"effect", "turbo_end", 1, 0.9f, [](int) { return TurboSweep(1); }},
-    {"effect", "turret", 1, 0.5f, TurretMotor},
-    {"effect", "engine", 1, 0.6f, Plain<synth::EngineLoop>},
+    {"effect", "turbo_start", 1, 0.55f, [](int) { return TurboSweep(0); }},
+    {"effect", "turbo_run", 1, 0.4f, TurboLoop},
+    {"effect", "turbo_end", 1, 0.6f, [](int) { return TurboSweep(1); }},
+    {"effect", "turret", 1, 0.35f, TurretMotor},
+    {"effect", "engine", 1, 0.4f, Plain<synth::EngineLoop>},
     {"effect", "road_noise", 1, 0.6f, Plain<synth::RoadNoiseLoop>},
 
     // heard from afar
