@@ -163,7 +163,13 @@ void AudioEngine::Update() {
         }
     }
 
-    // 4: voices to the most important sounds; ties go to the older sound
+    // 4
+    AssignVoices(candidates);
+    backend_->EndUpdate();
+}
+
+void AudioEngine::AssignVoices(std::vector<Candidate>& candidates) {
+    // ties go to the older sound
     const size_t capacity = voiceOwner_.size();
     auto byImportance = [](const Candidate& a, const Candidate& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
@@ -209,7 +215,6 @@ void AudioEngine::Update() {
         v.seek = false;
     }
     for (size_t i = chosen; i < candidates.size(); ++i) candidates[i].voice->seek = false;
-    backend_->EndUpdate();
 }
 
 } // namespace engine

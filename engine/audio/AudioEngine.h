@@ -65,6 +65,8 @@ public:
 
 private:
     struct Candidate;
+    /// hands the backend's voices to the first `voiceCount` candidates by importance
+    void AssignVoices(std::vector<Candidate>& candidates);
     std::unique_ptr<AudioBackend> backend_;
     int hook_ = 0;
     std::vector<Ref<AudioSource>> sources_; // sources that have sounds

@@ -48,7 +48,7 @@ struct Output {
 /// Plays a looping tone through OpenAL for about half a second of real time and
 /// measures what the device wrote.
 template <class Setup>
-Output PlayAndMeasure(Setup setup) {
+Output PlayAndMeasure(Setup setup, void (*afterFirstFrame)(AudioSource&) = nullptr) {
     const std::string& wav = WavePath();
     std::remove(wav.c_str());
     AudioSettings::backend = AudioSettings::Backend::OpenAL;
@@ -65,6 +65,7 @@ Output PlayAndMeasure(Setup setup) {
         EXPECT_STREQ(AudioEngine::Get().backendName(), "openal");
         for (int i = 0; i < 30; ++i) {
             rt.Frame(1.0f / 60.0f);
+            if (i == 0 && afterFirstFrame) afterFirstFrame(*s);
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         }
     } // closing the device finishes the file
@@ -134,6 +135,23 @@ TEST(OpenALOutput, PansASoundToItsSide) {
     });
     ASSERT_GE(out.rms, 0) << "no WAV written";
     EXPECT_GT(out.rightRms, 2 * out.leftRms);
+}
+
+TEST(OpenALOutput, SetTimeMovesWhatTheDevicePlays) {
+    // 1.5 s of silence, then the tone: only a jump past the silence is heard in 0.5 s
+    auto setup = [](AudioSource& s) {
+        std::vector<float> d(44100 * 3 / 2, 0.0f);
+        AudioClipPtr tone = Tone(0.5f);
+        d.insert(d.end(), tone->data().begin(), tone->data().end());
+        s.clip = AudioClip::Create("late tone", 1, 44100, std::move(d));
+        s.loop = false;
+    };
+    Output plain = PlayAndMeasure(setup);
+    Output moved = PlayAndMeasure(setup, [](AudioSource& s) { s.SetTime(1.5f); });
+    ASSERT_GE(plain.rms, 0) << "no WAV written";
+    ASSERT_GE(moved.rms, 0) << "no WAV written";
+    EXPECT_LT(plain.rms, 1e-3f);
+    EXPECT_GT(moved.rms, 0.1f);
 }
 
 } // namespace

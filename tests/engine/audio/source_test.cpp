@@ -46,6 +46,9 @@ TEST_F(AudioSourceTest, LoopKeepsPlayingAndWrapsTime) {
     Tick(1 + 150); // 2.5 s
     EXPECT_TRUE(s->isPlaying());
     EXPECT_NEAR(s->time(), 0.5f, 1e-3f);
+    // the output was started once and left to loop by itself, never restarted
+    EXPECT_FLOAT_EQ(Backend().voices()[0].offset, 0.0f);
+    EXPECT_TRUE(Backend().voices()[0].params.loop);
     s->loop = false; // the current pass ends the sound
     Tick(35);
     EXPECT_FALSE(s->isPlaying());
