@@ -63,7 +63,7 @@ struct UIDrawItem {
     std::array<Vector3, 4> corners{};
     /// screen pixels per canvas unit at this graphic (canvas scale times local scales)
     float pixelScale = 1;
-    /// the graphic's colour, its alpha multiplied by the canvas groups above it
+    /// the graphic's colour times its state tint, alpha multiplied by the canvas groups above it
     Color color;
     /// a mask above clips the item to clipRect (screen pixels)
     bool clipped = false;

@@ -138,6 +138,26 @@ TEST_F(Widgets, DropdownPicksFromItsList) {
     EXPECT_EQ(caption->text, "");
 }
 
+TEST_F(Widgets, WidgetsLookPressedAndDisabled) {
+    Image* img = Widget("Button", root(), {0, 0, 100, 100});
+    img->color = Color(1, 0, 0, 1);
+    Button* b = img->gameObject()->AddComponent<Button>();
+    auto drawn = [] {
+        std::vector<UIDrawItem> items;
+        Canvas::CollectAllDrawLists(items);
+        return items.at(0).color;
+    };
+    Tick();
+    EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
+    Mouse({50, 50}, true);
+    EXPECT_EQ(drawn(), Color(b->colors.pressed.r, 0, 0, 1));
+    Mouse({50, 50}, false);
+    EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
+    img->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+    Tick();
+    EXPECT_EQ(drawn(), Color(b->colors.disabled.r, 0, 0, b->colors.disabled.a));
+}
+
 TEST(Utf8, OnlyWellFormedTextIsValid) {
     const std::pair<std::string, bool> cases[] = {
         {"", true}, {"Zombie", true}, {"Grüße", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x9A\x97", true},
