@@ -1,6 +1,13 @@
 #pragma once
 // What the renderer draws of the UI: a flat list of items, back to front, each
 // with everything needed to draw it (no need to touch the widgets).
+//
+//   std::vector<ui::UIDrawItem> items;
+//   ui::Canvas::CollectAllDrawLists(items);   // lays the canvases out first
+//
+// Items whose final alpha is 0 are left out. Screen pixels have their origin at the
+// bottom left. A renderer with a camera also sets EventSystem::worldToScreen, so that
+// UI pinned to world points (floating numbers) can follow them.
 
 #include "engine/core/Math.h"
 #include "engine/ui/Rect.h"

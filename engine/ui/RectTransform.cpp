@@ -94,8 +94,10 @@ Vector2 RectTransform::anchoredPosition() {
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
     Sync();
-    Vector3 lp = transform()->localPosition();
-    transform()->SetLocalPosition({ref_.x + v.x, ref_.y + v.y, lp.z});
+    const Vector3 lp = transform()->localPosition();
+    const Vector3 want{ref_.x + v.x, ref_.y + v.y, lp.z};
+    // layouts set the same place every frame; leave the Transform's change marks alone then
+    if (want != lp) transform()->SetLocalPosition(want);
 }
 
 Vector2 RectTransform::offsetMin() { return anchoredPosition() - Scale(sizeDelta_, pivot_); }

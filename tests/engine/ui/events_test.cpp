@@ -81,6 +81,24 @@ TEST_F(Events, AClickGoesToTheTopmostTargetThatTakesIt) {
          [](Button* top, Button*) { top->interactable = false; }, {}},
         {"a non-interactable group above it swallows the press",
          [](Button* top, Button*) { top->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }, {}},
+        {"groups AND their flags: a group above that lets rays through wins",
+         [](Button* top, Button*) {
+             RectTransform* wrapper = CreateRect("Wrapper", top->transform()->parent());
+             wrapper->StretchToParent();
+             wrapper->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+             top->transform()->SetParent(wrapper->transform(), true);
+             top->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = true;
+         },
+         {"Bottom.Click"}},
+        {"unless the group below ignores the groups above it",
+         [](Button* top, Button*) {
+             RectTransform* wrapper = CreateRect("Wrapper", top->transform()->parent());
+             wrapper->StretchToParent();
+             wrapper->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+             top->transform()->SetParent(wrapper->transform(), true);
+             top->gameObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+         },
+         {"Top.Click"}},
         {"a label on the button passes the click to it",
          [](Button* top, Button*) {
              RectTransform* label = CreateRect("Label", top->rectTransform());

@@ -1,3 +1,4 @@
+#include "engine/ui/Joystick.h"
 #include "tests/engine/ui/UiWorld.h"
 
 #include <limits>
@@ -325,6 +326,40 @@ TEST_F(Scrolling, DraggingMovesTheContentWithinItsBounds) {
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
     DragMouse({200, 150}, {200, 250}, 2);
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
+}
+
+} // namespace
+} // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// Widgets caught in the middle of use when their scene goes away.
+TEST_F(Widgets, TearDownInTheMiddleOfUse) {
+    Image* box = Widget("Box", root(), {500, 500, 200, 40});
+    Dropdown* d = box->gameObject()->AddComponent<Dropdown>();
+    d->AddOptions(std::vector<std::string>{"a", "b"});
+    Click({600, 520});
+    ASSERT_TRUE(d->isExpanded());
+
+    Image* pad = Widget("Stick", root(), {0, 0, 200, 200});
+    auto* stick = pad->gameObject()->AddComponent<Joystick>();
+    RectTransform* knob = CreateRect("Knob", pad->rectTransform());
+    stick->handle = knob;
+
+    Image* back = Widget("Field", root(), {800, 100, 200, 40});
+    auto* field = back->gameObject()->AddComponent<InputField>();
+    Mouse({150, 100}, true);
+    field->ActivateInputField();
+    ASSERT_TRUE(stick->isHeld());
+    ASSERT_TRUE(field->isFocused());
+
+    // destroying the whole canvas mid-press, then a frame with the finger still down
+    Destroy(canvas->gameObject());
+    Tick();
+    Mouse({160, 100}, true);
+    Mouse({160, 100}, false);
+    EXPECT_TRUE(Canvas::RootCanvases().empty());
 }
 
 } // namespace
