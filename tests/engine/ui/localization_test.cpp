@@ -121,3 +121,30 @@ TEST_F(Localisation, TablesLoadFromTheAssetsFolder) {
 
 } // namespace
 } // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST(LocalisationStart, TheSystemLanguageIsChosenWhenThereIsATableForIt) {
+    struct Case {
+        const char* lang;
+        const char* current;
+    };
+    const Case cases[] = {{"de_DE.UTF-8", "de"}, {"fr_FR.UTF-8", "en"}, {"C", "en"}};
+    const char* savedAll = std::getenv("LC_ALL");
+    const std::string keepAll = savedAll ? savedAll : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("LC_ALL", c.lang, 1);
+        engine::Runtime runtime;
+        Localization& loc = Localization::Get();
+        loc.LoadLanguage("de", R"({"A": "a"})");
+        loc.LoadLanguage("en", R"({"A": "a"})");
+        EXPECT_EQ(loc.currentLanguage(), c.current);
+    }
+    if (savedAll) setenv("LC_ALL", keepAll.c_str(), 1);
+    else unsetenv("LC_ALL");
+}
+
+} // namespace
+} // namespace ui_test
