@@ -42,7 +42,7 @@ TEST_F(Localisation, LookupsSayWhenAKeyIsMissing) {
 
 TEST_F(Localisation, TextsFollowTheLanguageAndTheirTokens) {
     // a badge with its requirement text and the token object below it
-    RectTransform* badge = CreateRect("RewardBadgeKill", root());
+    RectTransform* badge = CreateRect("Badge", root());
     Text* requirement = MakeText("Requirement", badge, "Requirement", "");
     GameObject::Create("Percent", requirement->transform())->AddComponent<LocalizationToken>();
 
