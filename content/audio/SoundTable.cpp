@@ -24,9 +24,11 @@ Recipe FirstCoin(int) { return synth::Coin(); }
 //   "effect/bullet_hit_metal/diff"; blasts "far_effect/explosion/diff"; rocket volley
 //   "effect/rocket_launch/diff"; tank cannon "far_effect/tank_fire/diff" with the dry
 //   "effect/gun_empty" and the turret motor "effect/turret"; turbo "effect/turbo_start",
-//   "effect/turbo_run" (looped), "effect/turbo_end"; impacts "effect/impact_metal",
-//   hard "effect/impact_hard". Clips for components' own sources: "effect/engine",
-//   "effect/road_noise" (loops).
+//   "effect/turbo_run" (looped), "effect/turbo_end"; impacts "effect/impact_metal"
+//   (scaled by the hit). "effect/impact_hard" is a crash for an impact's second
+//   sound, which plays at full volume for every hit up to its speed limit, light ones
+//   included: set it only on bodies that never touch softly. Clips for components'
+//   own sources: "effect/engine", "effect/road_noise" (loops).
 constexpr SoundRow kSounds[] = {
     // interface
     {"ui", "click", 1, 0.8f, Plain<synth::Click>},
