@@ -89,8 +89,9 @@ std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) 
 
 GameObject* CreateAudioBox() {
     GameObject* g = GameObject::Create("AudioBox");
-    auto* box = g->AddComponent<Tavrin::AudioBox>();
+    // the fader first: a box that wakes without one makes its own
     g->AddComponent<Tavrin::AudioFader>();
+    auto* box = g->AddComponent<Tavrin::AudioBox>();
     for (const PoolRow& row : PoolTable()) {
         GameObject* poolObject = GameObject::Create(std::string(row.name) + "Pool", g->transform());
         auto* pool = poolObject->AddComponent<Tavrin::AudioPool>();

@@ -116,6 +116,7 @@ TEST_F(AudioContentTest, TheBoxTemplateMakesTheLiveBoxOnlyOnce) {
     EXPECT_FALSE(second);
     EXPECT_EQ(AudioBox::Instance(), first);
     EXPECT_NE(Resources::Load<AudioMixer>("Audio/Mixer"), nullptr);
+    EXPECT_EQ(first->gameObject()->GetComponents<AudioFader>().size(), 1u);
 }
 
 } // namespace
