@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "content/audio/AudioContent.h"
+
 #include "engine/core/Engine.h"
 
 namespace content {
@@ -22,7 +24,10 @@ void RegisterEmpty() {
 }
 } // namespace
 
-void RegisterAll() { RegisterEmpty(); }
+void RegisterAll() {
+    RegisterEmpty();
+    audio::Register();
+}
 
 std::string DefaultScene() { return "Empty"; }
 

@@ -1,0 +1,210 @@
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace engine {
+
+uint64_t Mesh::NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
+void Mesh::MarkChanged() {
+    ++version_;
+    if (vertices.empty()) {
+        bounds_ = {};
+        return;
+    }
+    bounds_.min = bounds_.max = vertices.front();
+    for (auto& v : vertices) {
+        bounds_.min = Vector3::Min(bounds_.min, v);
+        bounds_.max = Vector3::Max(bounds_.max, v);
+    }
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3::up());
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        Vector3 a = vertices[triangles[i]], b = vertices[triangles[i + 1]], c = vertices[triangles[i + 2]];
+        // clockwise from the front in a left-handed frame: (b - a) x (c - a) points out
+        Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+        for (int k = 0; k < 3; ++k) normals[triangles[i + k]] = n;
+    }
+    ++version_;
+}
+
+void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
+    Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+    auto base = static_cast<uint32_t>(vertices.size());
+    for (auto [p, t] : std::array<std::pair<Vector3, Vector2>, 3>{{{a, ua}, {b, ub}, {c, uc}}}) {
+        vertices.push_back(p);
+        normals.push_back(n);
+        uv.push_back(t);
+    }
+    triangles.insert(triangles.end(), {base, base + 1, base + 2});
+}
+
+void Mesh::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+    AddTriangle(a, b, c, {0, 0}, {0, 1}, {1, 1});
+    AddTriangle(a, c, d, {0, 0}, {1, 1}, {1, 0});
+}
+
+std::shared_ptr<Mesh> Mesh::Box(Vector3 size) {
+    auto m = std::make_shared<Mesh>("Cube");
+    Vector3 h = size * 0.5f;
+    auto P = [&](float x, float y, float z) { return Vector3{x * h.x, y * h.y, z * h.z}; };
+    // each face clockwise when seen from outside
+    m->AddQuad(P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1)); // -z
+    m->AddQuad(P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), P(-1, -1, 1));     // +z
+    m->AddQuad(P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), P(-1, -1, -1)); // -x
+    m->AddQuad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1));     // +x
+    m->AddQuad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1));     // +y
+    m->AddQuad(P(-1, -1, 1), P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1)); // -y
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Wedge(Vector3 size) {
+    auto m = std::make_shared<Mesh>("Wedge");
+    Vector3 h = size * 0.5f;
+    Vector3 bl{-h.x, -h.y, -h.z}, br{h.x, -h.y, -h.z};  // low edge (front, -z)
+    Vector3 fl{-h.x, -h.y, h.z}, fr{h.x, -h.y, h.z};    // back bottom
+    Vector3 tl{-h.x, h.y, h.z}, tr{h.x, h.y, h.z};      // back top
+    m->AddQuad(bl, tl, tr, br);                          // the slope
+    m->AddQuad(fr, tr, tl, fl);                          // +z wall
+    m->AddQuad(fl, bl, br, fr);                          // bottom
+    m->AddTriangle(bl, fl, tl);                          // -x side
+    m->AddTriangle(br, tr, fr);                          // +x side
+    m->MarkChanged();
+    return m;
+}
+
+namespace {
+Vector3 Ring(float radius, float y, int i, int segments) {
+    float a = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
+    return {std::sin(a) * radius, y, std::cos(a) * radius};
+}
+} // namespace
+
+std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
+    auto m = std::make_shared<Mesh>("Cylinder");
+    segments = std::max(3, segments);
+    float h = height * 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        Vector3 b0 = Ring(radius, -h, i, segments), b1 = Ring(radius, -h, i + 1, segments);
+        Vector3 t0 = Ring(radius, h, i, segments), t1 = Ring(radius, h, i + 1, segments);
+        m->AddQuad(b1, t1, t0, b0);
+        m->AddTriangle({0, h, 0}, t0, t1);
+        m->AddTriangle({0, -h, 0}, b1, b0);
+    }
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
+    auto m = std::make_shared<Mesh>("Cone");
+    segments = std::max(3, segments);
+    float h = height * 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        Vector3 b0 = Ring(radius, -h, i, segments), b1 = Ring(radius, -h, i + 1, segments);
+        m->AddTriangle({0, h, 0}, b0, b1);
+        m->AddTriangle({0, -h, 0}, b1, b0);
+    }
+    m->MarkChanged();
+    return m;
+}
+
+namespace {
+// latitude bands between two heights of a sphere of `radius` centred at (0, yc, 0)
+void AddBands(Mesh& m, float radius, float yc, float fromLat, float toLat, int bands, int segments) {
+    for (int r = 0; r < bands; ++r) {
+        float a0 = Mathf::LerpUnclamped(fromLat, toLat, static_cast<float>(r) / bands);
+        float a1 = Mathf::LerpUnclamped(fromLat, toLat, static_cast<float>(r + 1) / bands);
+        float y0 = yc + std::sin(a0) * radius, y1 = yc + std::sin(a1) * radius;
+        float r0 = std::cos(a0) * radius, r1 = std::cos(a1) * radius;
+        for (int i = 0; i < segments; ++i) {
+            Vector3 p00 = Ring(r0, y0, i, segments), p01 = Ring(r0, y0, i + 1, segments);
+            Vector3 p10 = Ring(r1, y1, i, segments), p11 = Ring(r1, y1, i + 1, segments);
+            if (r0 > 1e-5f && r1 > 1e-5f) {
+                m.AddQuad(p01, p11, p10, p00);
+            } else if (r0 > 1e-5f) {
+                m.AddTriangle(p01, p10, p00);
+            } else {
+                m.AddTriangle(p00, p11, p10);
+            }
+        }
+    }
+}
+} // namespace
+
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
+    auto m = std::make_shared<Mesh>("Sphere");
+    segments = std::max(3, segments);
+    rings = std::max(2, rings);
+    AddBands(*m, radius, 0, -Mathf::PI / 2, Mathf::PI / 2, rings, segments);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, int rings) {
+    auto m = std::make_shared<Mesh>("Capsule");
+    segments = std::max(3, segments);
+    rings = std::max(1, rings);
+    float body = std::max(0.0f, height * 0.5f - radius);
+    AddBands(*m, radius, -body, -Mathf::PI / 2, 0, rings, segments);
+    for (int i = 0; i < segments; ++i) {
+        Vector3 b0 = Ring(radius, -body, i, segments), b1 = Ring(radius, -body, i + 1, segments);
+        Vector3 t0 = Ring(radius, body, i, segments), t1 = Ring(radius, body, i + 1, segments);
+        if (body > 0) m->AddQuad(b1, t1, t0, b0);
+    }
+    AddBands(*m, radius, body, 0, Mathf::PI / 2, rings, segments);
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int cells) {
+    auto m = std::make_shared<Mesh>("Plane");
+    cells = std::max(1, cells);
+    float cw = width / cells, cd = depth / cells;
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            float x0 = -width / 2 + i * cw, z0 = -depth / 2 + j * cd;
+            Vector3 a{x0, 0, z0}, b{x0, 0, z0 + cd}, c{x0 + cw, 0, z0 + cd}, d{x0 + cw, 0, z0};
+            float u0 = static_cast<float>(i) / cells, v0 = static_cast<float>(j) / cells;
+            float u1 = static_cast<float>(i + 1) / cells, v1 = static_cast<float>(j + 1) / cells;
+            m->AddTriangle(a, b, c, {u0, v0}, {u0, v1}, {u1, v1});
+            m->AddTriangle(a, c, d, {u0, v0}, {u1, v1}, {u1, v0});
+        }
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Quad() {
+    auto m = std::make_shared<Mesh>("Quad");
+    m->AddTriangle({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0}, {0, 1}, {1, 1});
+    m->AddTriangle({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0}, {1, 1}, {1, 0});
+    m->MarkChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
+    static std::once_flag once;
+    static std::array<std::shared_ptr<Mesh>, 8> meshes;
+    std::call_once(once, [] {
+        meshes[static_cast<int>(PrimitiveType::Cube)] = Mesh::Box();
+        meshes[static_cast<int>(PrimitiveType::Wedge)] = Mesh::Wedge();
+        meshes[static_cast<int>(PrimitiveType::Cylinder)] = Mesh::Cylinder(0.5f, 2, 16);
+        meshes[static_cast<int>(PrimitiveType::Cone)] = Mesh::Cone(0.5f, 1, 12);
+        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 16, 10);
+        meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
+        meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
+        meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
+    });
+    return meshes[static_cast<size_t>(type)];
+}
+
+} // namespace engine

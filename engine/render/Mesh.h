@@ -1,0 +1,79 @@
+#pragma once
+// Triangle meshes and the procedural primitives the game is built from.
+//
+// The primitives are faceted: every triangle has its own three vertices and the
+// face normal, which gives the low-poly, flat-shaded look. Sizes are in metres and
+// every primitive is centred on its origin unless said otherwise.
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct MeshBounds {
+    Vector3 min, max;
+    Vector3 center() const { return (min + max) * 0.5f; }
+    Vector3 size() const { return max - min; }
+};
+
+class Mesh {
+public:
+    explicit Mesh(std::string name = "Mesh") : name(std::move(name)) {}
+
+    std::string name;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    /// per-vertex colours (optional; white when empty)
+    std::vector<Color> colors;
+    /// three indices per triangle, clockwise seen from the front (left-handed)
+    std::vector<uint32_t> triangles;
+
+    /// after editing the arrays: recomputes the bounds and lets the GPU copy follow
+    void MarkChanged();
+    /// flat normals from the triangles (the vertices are expected to be unshared)
+    void RecalculateNormals();
+    const MeshBounds& bounds() const { return bounds_; }
+    uint64_t version() const { return version_; }
+    uint64_t id() const { return id_; }
+    size_t triangleCount() const { return triangles.size() / 3; }
+
+    /// appends one flat triangle (a, b, c clockwise from the front)
+    void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua = {0, 0}, Vector2 ub = {1, 0},
+                     Vector2 uc = {1, 1});
+    /// appends a flat quad a-b-c-d (clockwise from the front)
+    void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
+
+    // ---- primitives ----
+    /// a box of `size` (default the unit cube)
+    static std::shared_ptr<Mesh> Box(Vector3 size = {1, 1, 1});
+    /// a ramp: full height at +z, zero height at -z, its base on y = -size.y/2
+    static std::shared_ptr<Mesh> Wedge(Vector3 size = {1, 1, 1});
+    /// along y, `segments` sides
+    static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2, int segments = 12);
+    /// apex at +height/2, base at -height/2
+    static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1, int segments = 12);
+    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 12, int rings = 8);
+    /// along y; total height includes both caps
+    static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2, int segments = 12, int rings = 4);
+    /// in the xz plane facing +y, `width` along x and `depth` along z
+    static std::shared_ptr<Mesh> Plane(float width = 10, float depth = 10, int cells = 1);
+    /// a unit quad in the xy plane facing -z (toward a camera looking along +z)
+    static std::shared_ptr<Mesh> Quad();
+
+private:
+    MeshBounds bounds_;
+    uint64_t version_ = 1;
+    uint64_t id_ = NextId();
+    static uint64_t NextId();
+};
+
+enum class PrimitiveType { Cube, Wedge, Cylinder, Cone, Sphere, Capsule, Plane, Quad };
+/// the shared unit mesh of each primitive (built once, never to be edited)
+std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type);
+
+} // namespace engine

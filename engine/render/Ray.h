@@ -1,0 +1,18 @@
+#pragma once
+// A half line in world space: what a camera casts through a screen point.
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Ray {
+    Vector3 origin;
+    /// unit length
+    Vector3 direction{0, 0, 1};
+
+    Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+} // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace engine::ui {
+namespace {
+
+void Visit(Transform* t, GroupState state, std::optional<Rect> clip, bool isRoot,
+           const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
+    GameObject* g = t->gameObject();
+    if (!g->activeInHierarchy()) return;
+    if (!isRoot)
+        if (auto* nested = g->GetComponent<Canvas>(); nested && !nested->enabled()) return;
+    for (CanvasGroup* cg : g->GetComponents<CanvasGroup>()) {
+        if (!cg->enabled()) continue;
+        if (cg->ignoreParentGroups) state = GroupState{};
+        state.alpha *= cg->alpha();
+        state.interactable = state.interactable && cg->interactable;
+        state.blocksRaycasts = state.blocksRaycasts && cg->blocksRaycasts;
+    }
+    auto* rt = g->GetComponent<RectTransform>();
+    if (rt)
+        if (auto* mask = g->GetComponent<RectMask>(); mask && mask->enabled()) {
+            Rect r = rt->screenRect();
+            clip = clip ? Rect::Intersect(*clip, r) : r;
+        }
+    if (rt)
+        for (Graphic* gr : g->GetComponents<Graphic>())
+            if (gr->enabled()) fn(gr, state, clip ? &*clip : nullptr);
+    for (Transform* child : t->children()) Visit(child, state, clip, false, fn);
+}
+
+} // namespace
+
+void Canvas::LayoutTree(Transform* t) {
+    GameObject* g = t->gameObject();
+    if (auto* rt = g->GetComponent<RectTransform>()) rt->Recalculate();
+    if (g->activeInHierarchy())
+        for (auto& c : g->components()) {
+            auto* lc = dynamic_cast<ILayoutController*>(c.get());
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (lc && !c->IsDestroyPending() && (!b || b->enabled())) lc->SetLayout();
+        }
+    for (Transform* child : t->children()) LayoutTree(child);
+}
+
+float Canvas::scaleFactor() const {
+    if (!isRootCanvas()) {
+        auto* rt = GetComponent<RectTransform>();
+        Canvas* root = rt ? rt->rootCanvas() : nullptr;
+        return root && root != this ? root->scaleFactor() : 1.0f;
+    }
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0 && std::isfinite(constantScaleFactor) ? constantScaleFactor : 1.0f;
+    const Vector2 screen = Input::screenSize();
+    if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    const float logW = std::log2(screen.x / referenceResolution.x);
+    const float logH = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(Mathf::LerpUnclamped(logW, logH, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+RectTransform* Canvas::rectTransform() {
+    if (!rt_) rt_ = GetComponent<RectTransform>();
+    if (!rt_) rt_ = gameObject()->AddComponent<RectTransform>();
+    return rt_;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::Awake() { UpdateLayout(); }
+
+void Canvas::OnEnable() {
+    enableSeq_ = EventSystem::Get().NextCanvasSeq();
+    EventSystem::Get().Register(this);
+    UpdateLayout();
+}
+
+void Canvas::OnDisable() {
+    if (auto* es = EventSystem::Find()) es->Unregister(this);
+}
+
+void Canvas::UpdateLayout() {
+    RectTransform* rt = rectTransform();
+    if (isRootCanvas()) {
+        const float f = scaleFactor();
+        const Vector2 screen = Input::screenSize();
+        Transform* t = transform();
+        const Vector3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
+        const Vector3 scale{f, f, 1};
+        if (t->localPosition() != pos) t->SetLocalPosition(pos);
+        if (t->localScale() != scale) t->SetLocalScale(scale);
+        if (t->localRotation() != Quaternion::identity()) t->SetLocalRotation(Quaternion::identity());
+        rt->DriveSize(screen / f);
+    }
+    LayoutTree(transform());
+}
+
+void Canvas::VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
+    Visit(transform(), GroupState{}, std::nullopt, true, fn);
+}
+
+void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
+    UpdateLayout();
+    const int order = sortingOrder;
+    VisitGraphics([&](Graphic* g, const GroupState& state, const Rect* clip) {
+        const Color tinted = g->color * g->stateTint;
+        const float alpha = tinted.a * state.alpha;
+        if (!(alpha > 0)) return;
+        RectTransform* rt = g->rectTransform();
+        UIDrawItem item;
+        item.source = g;
+        item.canvasOrder = order;
+        item.corners = rt->GetWorldCorners();
+        item.screenRect = rt->screenRect();
+        item.pixelScale = std::abs(g->transform()->lossyScale().y);
+        item.color = tinted;
+        item.color.a = alpha;
+        if (clip) {
+            item.clipped = true;
+            item.clipRect = *clip;
+        }
+        g->FillDrawItem(item);
+        out.push_back(std::move(item));
+    });
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : EventSystem::Get().canvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableSeq_ < b->enableSeq_;
+    });
+    return out;
+}
+
+void Canvas::CollectAllDrawLists(std::vector<UIDrawItem>& out) {
+    for (Canvas* c : RootCanvases()) c->CollectDrawList(out);
+}
+
+} // namespace engine::ui

@@ -1,0 +1,76 @@
+#pragma once
+// Canvas: the root of a screen-space UI tree.
+//
+// A root canvas (one with no canvas above it) covers the screen: its rectangle is
+// the screen size divided by the scale factor, centred on the screen, and its
+// Transform is scaled by the scale factor, so that everything below works in
+// canvas units and lands on screen pixels. A canvas below another canvas is an
+// ordinary rectangle of its parent's tree.
+
+#include "engine/core/Engine.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/RectTransform.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine::ui {
+
+class Graphic;
+
+enum class CanvasScaleMode {
+    /// scale factor = constantScaleFactor
+    ConstantPixelSize,
+    /// scale factor follows the screen against referenceResolution (see matchWidthOrHeight)
+    ScaleWithScreenSize,
+};
+
+/// What the canvas groups above a graphic allow.
+struct GroupState {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Canvas final : public Behaviour {
+public:
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    /// canvas units of the screen the layout was made for
+    Vector2 referenceResolution{1280, 720};
+    /// 0 matches the width, 1 the height, between blends them logarithmically
+    float matchWidthOrHeight = 0;
+    float constantScaleFactor = 1;
+    /// higher draws later (on top) and is hit first
+    int sortingOrder = 0;
+
+    /// screen pixels per canvas unit (a canvas below another one answers its root's)
+    float scaleFactor() const;
+    RectTransform* rectTransform();
+    bool isRootCanvas() const;
+
+    /// Lays the tree out against the current screen: the root rectangle, layout groups,
+    /// and any rectangle changed from outside. Cheap when nothing changed.
+    void UpdateLayout();
+    /// Appends this canvas's visible graphics, back to front.
+    void CollectDrawList(std::vector<UIDrawItem>& out);
+    /// Visits the active, enabled graphics in draw order with the state of their groups
+    /// and the clip rectangle of their masks (screen pixels; null when unclipped).
+    void VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect* clip)>& fn);
+
+    /// every enabled root canvas, back to front (sortingOrder, then the order they came in)
+    static std::vector<Canvas*> RootCanvases();
+    /// the whole UI of the runtime, back to front
+    static void CollectAllDrawLists(std::vector<UIDrawItem>& out);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    static void LayoutTree(Transform* t);
+    RectTransform* rt_ = nullptr;
+    uint64_t enableSeq_ = 0;
+    friend class EventSystem;
+};
+
+} // namespace engine::ui

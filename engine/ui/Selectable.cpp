@@ -1,0 +1,45 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine::ui {
+
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && GroupStateOf(gameObject()).interactable;
+}
+
+RectTransform* Selectable::rectTransform() {
+    if (!rt_) rt_ = GetComponent<RectTransform>();
+    if (!rt_) rt_ = gameObject()->AddComponent<RectTransform>();
+    return rt_;
+}
+
+bool Selectable::isSelected() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->currentSelectedGameObject() == gameObject();
+}
+
+bool Selectable::isPressed() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->IsPressed(gameObject());
+}
+
+void Selectable::LateUpdate() {
+    if (!tintByState) return;
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    if (Graphic* g = targetGraphic.get())
+        g->stateTint = !IsInteractable() ? colors.disabled : (isPressed() ? colors.pressed : colors.normal);
+}
+
+void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(gameObject()); }
+
+bool Button::Press() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+} // namespace engine::ui

@@ -1,0 +1,59 @@
+#pragma once
+// Selectable: the base of the widgets that take input (Button, Slider, Dropdown,
+// InputField). It answers whether it may react now.
+
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Events.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+/// The tints a widget's graphic takes in each state.
+struct ColorBlock {
+    Color normal = Color::white();
+    Color pressed{0.78f, 0.78f, 0.78f, 1};
+    Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+};
+
+class Selectable : public Behaviour, public ISelectHandler, public IDeselectHandler {
+public:
+    bool interactable = true;
+    /// tinted by the state; the graphic on the same object when null
+    Ref<Graphic> targetGraphic;
+    ColorBlock colors;
+    /// false leaves the graphic's tint alone
+    bool tintByState = true;
+
+    /// its own flag, every canvas group above it, and it being active and enabled
+    bool IsInteractable() const;
+    RectTransform* rectTransform();
+    /// true while the event system holds it as the selected object
+    bool isSelected() const;
+
+    /// held down by a pointer that pressed it
+    bool isPressed() const;
+
+    void OnSelect() override {}
+    void OnDeselect() override {}
+    void LateUpdate() override;
+
+protected:
+    /// makes this the event system's selection
+    void Select();
+
+private:
+    RectTransform* rt_ = nullptr;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    /// the press actions: callbacks and by-name bindings
+    Event<> onClick;
+
+    /// runs the press actions when the button is interactable; false when it is not
+    bool Press();
+
+    void OnPointerClick(PointerEventData& e) override;
+};
+
+} // namespace engine::ui

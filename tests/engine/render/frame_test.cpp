@@ -1,0 +1,108 @@
+#include "engine/render/Render.h"
+#include "engine/render/RenderWorld.h"
+#include "tests/support/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class FrameTest : public testing_support::World {
+protected:
+    Camera* cam = nullptr;
+    void SetUp() override {
+        Input::SetScreenSize({1280, 720});
+        GameObject* g = GameObject::Create("Main Camera");
+        g->tag = "MainCamera";
+        cam = g->AddComponent<Camera>();
+        cam->farClipPlane = 100;
+    }
+    GameObject* Box(Vector3 at, std::shared_ptr<Material> m) {
+        GameObject* g = CreatePrimitive(PrimitiveType::Cube, std::move(m));
+        g->transform()->SetPosition(at);
+        return g;
+    }
+    Frame Build() {
+        Frame f;
+        RenderWorld::Get().BuildFrame(1280, 720, f);
+        return f;
+    }
+};
+
+TEST_F(FrameTest, CullsBehindBeyondFarAndHiddenLayersAndOffObjects) {
+    auto m = std::make_shared<Material>();
+    Box({0, 0, 10}, m);                     // seen
+    Box({0, 0, -10}, m);                    // behind
+    Box({0, 0, 150}, m);                    // beyond the far plane
+    Box({0, 0, 99.8f}, m);                  // straddles it: seen
+    Box({0, 0, 20}, m)->layer = 5;          // hidden by the mask below
+    Box({0, 0, 30}, m)->SetActive(false);   // inactive
+    Box({0, 0, 40}, m)->GetComponent<MeshRenderer>()->SetEnabled(false);
+    cam->cullingMask = ~(1u << 5);
+    Frame f = Build();
+    ASSERT_EQ(f.views.size(), 1u);
+    EXPECT_EQ(f.views[0].opaque.size(), 2u);
+    EXPECT_EQ(f.culled, 3);
+}
+
+TEST_F(FrameTest, OpaqueGroupsByMaterialTransparentDrawsBackToFront) {
+    auto a = std::make_shared<Material>("A");
+    auto b = std::make_shared<Material>("B");
+    auto glass = std::make_shared<Material>("Glass", Color{1, 1, 1, 0.3f});
+    glass->transparent = true;
+    for (int i = 0; i < 6; ++i) Box({static_cast<float>(i % 3), 0, 10.0f + i}, i % 2 ? a : b);
+    Box({0, 0, 12}, glass);
+    Box({0, 0, 30}, glass);
+    Box({0, 0, 20}, glass);
+    Frame f = Build();
+    const FrameView& v = f.views[0];
+    ASSERT_EQ(v.opaque.size(), 6u);
+    // one change of material in the whole list: every A together, every B together
+    int changes = 0;
+    for (size_t i = 1; i < v.opaque.size(); ++i) changes += v.opaque[i].material != v.opaque[i - 1].material;
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(v.transparent.size(), 3u);
+    EXPECT_GT(v.transparent[0].distance, v.transparent[1].distance);
+    EXPECT_GT(v.transparent[1].distance, v.transparent[2].distance);
+}
+
+TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
+    GameObject* s = GameObject::Create("Sun");
+    s->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+    Light* sun = s->AddComponent<Light>();
+    sun->color = Color{1, 0.9f, 0.8f, 1};
+    sun->intensity = 2;
+    for (int i = 0; i < RenderWorld::kMaxPointLights + 3; ++i) {
+        GameObject* p = GameObject::Create("Lamp");
+        p->transform()->SetPosition({0, 0, 5.0f * (i + 1)});
+        Light* l = p->AddComponent<Light>();
+        l->type = LightType::Point;
+    }
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor(Color::red());
+    RenderSettings::SetFogEndDistance(80);
+    Frame f = Build();
+    EXPECT_TRUE(f.lighting.hasSun);
+    EXPECT_NEAR(Vector3::Dot(f.lighting.sunDirection, s->transform()->forward()), 1, 1e-5f);
+    EXPECT_FLOAT_EQ(f.lighting.sunColor.r, 2);
+    EXPECT_TRUE(f.lighting.fog);
+    EXPECT_EQ(f.lighting.fogColor, Color::red());
+    EXPECT_FLOAT_EQ(f.lighting.fogEnd, 80);
+    ASSERT_EQ(f.lighting.pointLights.size(), static_cast<size_t>(RenderWorld::kMaxPointLights));
+    EXPECT_FLOAT_EQ(f.lighting.pointLights.back().position.z, 5.0f * RenderWorld::kMaxPointLights);
+}
+
+TEST_F(FrameTest, DestroyedRenderersAndCamerasLeaveTheFrame) {
+    auto m = std::make_shared<Material>();
+    GameObject* g = Box({0, 0, 10}, m);
+    EXPECT_EQ(Build().views[0].opaque.size(), 1u);
+    Destroy(g);
+    Tick();
+    EXPECT_TRUE(Build().views[0].opaque.empty());
+    Destroy(cam->gameObject());
+    Tick();
+    EXPECT_TRUE(Build().views.empty());
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "engine/render/Mesh.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// A closed solid with outward, flat normals: every triangle's normal matches its
+// winding, points away from the centre, and the faces add up to a closed surface.
+TEST(Mesh, PrimitivesAreClosedFacetedAndFaceOutward) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        Vector3 size;
+    } cases[] = {
+        {"box", Mesh::Box({2, 1, 3}), {2, 1, 3}},
+        {"wedge", Mesh::Wedge({1, 1, 2}), {1, 1, 2}},
+        {"cylinder", Mesh::Cylinder(0.5f, 2, 12), {1, 2, 1}},
+        {"cone", Mesh::Cone(0.5f, 1, 12), {1, 1, 1}},
+        {"sphere", Mesh::Sphere(0.5f, 12, 8), {1, 1, 1}},
+        {"capsule", Mesh::Capsule(0.5f, 2, 12, 3), {1, 2, 1}},
+    };
+    for (auto& c : cases) {
+        const Mesh& m = *c.mesh;
+        ASSERT_EQ(m.vertices.size(), m.normals.size()) << c.name;
+        ASSERT_EQ(m.triangles.size() % 3, 0u) << c.name;
+        Vector3 areaSum{};
+        for (size_t i = 0; i < m.triangles.size(); i += 3) {
+            Vector3 a = m.vertices[m.triangles[i]], b = m.vertices[m.triangles[i + 1]], d = m.vertices[m.triangles[i + 2]];
+            Vector3 cross = Vector3::Cross(b - a, d - a);
+            if (cross.magnitude() < 1e-8f) continue;
+            Vector3 n = m.normals[m.triangles[i]];
+            EXPECT_NEAR(Vector3::Dot(cross.normalized(), n), 1, 1e-4f) << c.name << " triangle " << i / 3;
+            Vector3 centre = (a + b + d) / 3;
+            EXPECT_GT(Vector3::Dot(centre - m.bounds().center(), n), -1e-5f) << c.name << " faces inward at " << i / 3;
+            areaSum += cross;
+        }
+        EXPECT_NEAR(areaSum.magnitude(), 0, 1e-3f) << c.name << " is not closed";
+        Vector3 size = m.bounds().size();
+        EXPECT_NEAR(size.x, c.size.x, 1e-4f) << c.name;
+        EXPECT_NEAR(size.y, c.size.y, 1e-4f) << c.name;
+        EXPECT_NEAR(size.z, c.size.z, 1e-4f) << c.name;
+    }
+}
+
+} // namespace
