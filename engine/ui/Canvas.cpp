@@ -115,7 +115,8 @@ void Canvas::UpdateLayout() {
         Transform* t = transform();
         const Vector3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
         const Vector3 scale{f, f, 1};
-        if (t->localPosition() != pos) t->SetLocalPosition(pos);
+        // world units are screen pixels even when the canvas hangs below another object
+        if (t->position() != pos) t->SetPosition(pos);
         if (t->localScale() != scale) t->SetLocalScale(scale);
         if (t->localRotation() != Quaternion::identity()) t->SetLocalRotation(Quaternion::identity());
         rt->DriveSize(screen / f);
