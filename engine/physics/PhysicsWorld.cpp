@@ -412,11 +412,16 @@ void PhysicsWorld::RebuildRigid(Body* b) {
         if (c->registered_ && !c->isTrigger() && OwningRigidbody(c->transform()) == rb) cols.push_back(c);
     for (Collider* c : b->colliders)
         if (c && c->body_ == b && std::find(cols.begin(), cols.end(), c) == cols.end()) c->body_ = nullptr;
+    std::vector<Body*> robbed; // bodies further up that held some of these colliders
     for (Collider* c : cols)
         if (c->body_ && c->body_ != b) {
             Body* old = c->body_;
             c->body_ = nullptr;
-            DeleteBody(old);
+            if (old->kind == Body::Kind::Rigid) {
+                if (std::find(robbed.begin(), robbed.end(), old) == robbed.end()) robbed.push_back(old);
+            } else {
+                DeleteBody(old);
+            }
         }
 
     Transform* t = rb->transform();
@@ -506,6 +511,7 @@ void PhysicsWorld::RebuildRigid(Body* b) {
     }
     r->activate(true);
     AddToWorld(b);
+    for (Body* other : robbed) RebuildRigid(other);
 }
 
 void PhysicsWorld::AddJoint(Joint* j) {
