@@ -137,6 +137,13 @@ TEST_F(Golf, DrivesStraightUpTheRoadUnderThrottleAndMakesRoadNoise) {
     float roll = torso->localEulerAngles().z;
     if (roll > 180) roll -= 360;
     EXPECT_LT(roll, -5);
+
+    // thrown into the air: no wheel on the ground, no road noise
+    golf->transform()->SetPosition(golf->transform()->position() + Vector3(0, 30, 0));
+    Tick(2);
+    EXPECT_EQ(vehicle->GroundedWeelCount(), 0);
+    EXPECT_EQ(vehicle->audioRoad->volume, 0);
+    EXPECT_EQ(vehicle->audioRoad->pitch, 0);
 }
 
 TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
