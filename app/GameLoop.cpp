@@ -3,6 +3,14 @@
 #include "app/Commands.h"
 #include "content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Screenshot.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/RenderWorld.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 
 namespace deadline::app {
 
@@ -26,10 +34,70 @@ int RunHeadless(int frames) {
     return 0;
 }
 
+namespace {
+
+// The windowed loop. A screenshot run steps fixed 1/60 s frames so that the
+// picture is the same on every machine; a play run follows the clock.
+int RunWindowed(int frames, const std::string& screenshot) {
+    WindowDef def;
+    def.hidden = !screenshot.empty() && std::getenv("DEADLINE_SHOW_WINDOW") == nullptr;
+    def.vsync = screenshot.empty();
+    std::string error;
+    std::unique_ptr<Window> window = Window::Open(def, error);
+    if (!window) {
+        std::cerr << "deadline: cannot open a window (" << error << ").\n"
+                  << "Run it without one with: deadline --headless\n";
+        return 2;
+    }
+    Log::Info("Window {}x{}, OpenGL {}", window->width(), window->height(), window->glVersion());
+
+    Application::SetHeadless(false);
+    Runtime rt;
+    GLRenderer renderer;
+    content::RegisterAll();
+    if (!SceneManager::LoadSceneNow(StartScene())) return 2;
+
+    bool fixedStep = !screenshot.empty();
+    int limit = !screenshot.empty() ? std::max(1, frames) : frames;
+    auto last = std::chrono::steady_clock::now();
+    int frame = 0;
+    while (!Application::quitRequested()) {
+        if (!window->PumpEvents()) break;
+        float dt = 1.0f / 60.0f;
+        if (!fixedStep) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        rt.Frame(dt);
+        renderer.Render(window->width(), window->height());
+        ++frame;
+        bool lastFrame = limit > 0 && frame >= limit;
+        if (lastFrame && !screenshot.empty()) {
+            std::vector<uint8_t> pixels;
+            int w = 0, h = 0;
+            if (!renderer.ReadPixels(pixels, w, h) || !WritePng(screenshot, pixels, w, h)) return 1;
+            Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
+        }
+        window->SwapBuffers();
+        if (lastFrame) break;
+    }
+    PlayerPrefs::Save();
+    return 0;
+}
+
+} // namespace
+
 int RunGame() {
     auto& o = Options();
-    // the window comes with the platform layer; until then every run is headless
-    return RunHeadless(o.frames);
+    if (o.headless) {
+        if (!o.screenshot.empty()) {
+            std::cerr << "deadline: --screenshot needs a window; leave out --headless\n";
+            return 2;
+        }
+        return RunHeadless(o.frames);
+    }
+    return RunWindowed(o.frames, o.screenshot);
 }
 
 } // namespace deadline::app

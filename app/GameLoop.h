@@ -2,7 +2,8 @@
 
 namespace deadline::app {
 
-/// Starts the game: the windowed loop where a display is available, else a headless run.
+/// Starts the game: the windowed loop, or a headless run with --headless. A window that
+/// cannot open ends the process with status 2 and a hint to use --headless.
 /// Returns the process exit status.
 int RunGame();
 /// A headless run: fixed frame time of 1/60 s, no sleeping, `frames` frames (0: until quit).

@@ -1,7 +1,8 @@
 #include "content/Content.h"
+#include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
-
+#include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
 namespace content {
@@ -27,6 +28,8 @@ void RegisterEmpty() {
 void RegisterAll() {
     RegisterEmpty();
     audio::Register();
+    showcase::Register();
+    RegisterVehicles();
 }
 
 std::string DefaultScene() { return "Empty"; }

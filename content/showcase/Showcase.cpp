@@ -1,0 +1,170 @@
+#include "content/showcase/Showcase.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Render.h"
+
+#include <cmath>
+
+namespace content::showcase {
+
+using namespace engine;
+
+namespace {
+
+class Spin : public Behaviour {
+public:
+    Vector3 degreesPerSecond{0, 40, 0};
+    void Update() override { transform()->Rotate(degreesPerSecond * Time::deltaTime); }
+};
+
+// pulses the emission of its own material instance
+class Glow : public Behaviour {
+public:
+    Color color{1, 0.55f, 0.15f, 1};
+    float period = 1.6f;
+    void Start() override { GetComponent<MeshRenderer>()->material()->EnableKeyword("_EMISSION"); }
+    void Update() override {
+        float k = 0.55f + 0.45f * std::sin(Time::time * 2 * Mathf::PI / period);
+        GetComponent<MeshRenderer>()->material()->SetColor("_EmissionColor", color * k);
+    }
+};
+
+// scrolls the road's markings toward the camera, as if driving
+class Scroll : public Behaviour {
+public:
+    float speed = 0.6f;
+    void Update() override {
+        auto m = GetComponent<MeshRenderer>()->sharedMaterial();
+        m->SetTextureOffset("_MainTex", {0, -Time::time * speed});
+    }
+};
+
+std::shared_ptr<Material> Paint(const char* name, Color c) { return std::make_shared<Material>(name, c); }
+
+GameObject* Place(PrimitiveType type, std::shared_ptr<Material> m, Vector3 pos, Vector3 scale,
+                  Vector3 euler = {}, Transform* parent = nullptr) {
+    GameObject* g = CreatePrimitive(type, std::move(m), parent);
+    g->transform()->SetPosition(pos);
+    g->transform()->SetLocalScale(scale);
+    g->transform()->SetEulerAngles(euler);
+    return g;
+}
+
+// asphalt with a dashed centre line, repeated along the road
+std::shared_ptr<Texture2D> RoadTexture() {
+    auto t = std::make_shared<Texture2D>(64, 64, "Road");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            bool edge = x < 3 || x > 60;
+            bool dash = x >= 30 && x <= 33 && y < 36;
+            float grain = 0.02f * static_cast<float>((x * 7 + y * 13) % 5);
+            Color c = (edge || dash) ? Color{0.92f, 0.9f, 0.8f, 1} : Color{0.27f + grain, 0.27f + grain, 0.3f + grain, 1};
+            t->SetPixel(x, y, c);
+        }
+    t->Apply();
+    return t;
+}
+
+void Tree(Vector3 at, float height, const std::shared_ptr<Material>& leaves, const std::shared_ptr<Material>& bark) {
+    GameObject* root = GameObject::Create("Tree");
+    root->transform()->SetPosition(at);
+    Place(PrimitiveType::Cylinder, bark, at + Vector3{0, height * 0.2f, 0}, {0.35f, height * 0.2f, 0.35f}, {},
+          root->transform());
+    Place(PrimitiveType::Cone, leaves, at + Vector3{0, height * 0.62f, 0}, {height * 0.45f, height * 0.7f, height * 0.45f},
+          {0, at.z * 17, 0}, root->transform());
+}
+
+void Build() {
+    using L = Layout;
+    // sky, fog and light
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogColor(L::fogColor);
+    RenderSettings::SetFogStartDistance(L::fogStart);
+    RenderSettings::SetFogEndDistance(L::fogEnd);
+    RenderSettings::SetAmbientLight({0.46f, 0.48f, 0.56f, 1});
+
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->SetPosition(L::cameraPosition);
+    cam->transform()->SetEulerAngles(L::cameraEuler);
+    Camera* c = cam->AddComponent<Camera>();
+    c->fieldOfView = L::fieldOfView;
+    c->farClipPlane = L::farClip;
+    c->backgroundColor = L::fogColor;
+
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({48, -38, 0});
+    Light* light = sun->AddComponent<Light>();
+    light->color = {1, 0.94f, 0.82f, 1};
+    light->intensity = 0.85f;
+
+    // ground and road
+    Place(PrimitiveType::Plane, Paint("Grass", {0.42f, 0.62f, 0.34f, 1}), {0, 0, 60}, {40, 1, 40});
+    auto asphalt = Paint("Road", Color::white());
+    asphalt->SetMainTexture(RoadTexture());
+    asphalt->SetTextureScale("_MainTex", {1, 40});
+    GameObject* road = Place(PrimitiveType::Cube, asphalt, {0, 0.02f, 80}, {8, 0.04f, 200});
+    road->AddComponent<Scroll>();
+
+    // the primitives, turning slowly
+    const struct {
+        PrimitiveType type;
+        Color color;
+    } row[] = {
+        {PrimitiveType::Cube, {0.93f, 0.45f, 0.2f, 1}},     {PrimitiveType::Wedge, {0.95f, 0.75f, 0.2f, 1}},
+        {PrimitiveType::Cylinder, {0.35f, 0.75f, 0.45f, 1}}, {PrimitiveType::Cone, {0.3f, 0.6f, 0.9f, 1}},
+        {PrimitiveType::Sphere, {0.6f, 0.4f, 0.85f, 1}},    {PrimitiveType::Capsule, {0.9f, 0.4f, 0.6f, 1}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        float x = -8.75f + 3.5f * i;
+        float h = row[i].type == PrimitiveType::Cylinder || row[i].type == PrimitiveType::Capsule ? 2.0f : 1.0f;
+        GameObject* g = Place(row[i].type, Paint("Primitive", row[i].color), {x, 0.75f * h + 0.1f, 12},
+                              {1.5f, 0.75f, 1.5f});
+        g->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
+        g->AddComponent<Spin>()->degreesPerSecond = {0, 30.0f + 8 * i, 0};
+    }
+
+    // the reference boxes
+    Place(PrimitiveType::Cube, Paint("Red", L::red), L::redBox, Vector3::one() * L::redBoxSize, {0, 20, 0});
+    auto white = Paint("White", {0.95f, 0.95f, 0.95f, 1});
+    Place(PrimitiveType::Cube, white, L::nearWhite, {2, 2, 2}, {0, -25, 0});
+    Place(PrimitiveType::Cube, white, L::farWhite, Vector3::one() * L::farWhiteSize);
+
+    // a glowing lamp with a point light, and a pane of glass
+    auto pole = Paint("Pole", {0.3f, 0.3f, 0.33f, 1});
+    Place(PrimitiveType::Cylinder, pole, {-7.5f, 1.6f, 22}, {0.25f, 1.6f, 0.25f});
+    GameObject* bulb = Place(PrimitiveType::Sphere, Paint("Bulb", {1, 0.9f, 0.7f, 1}), {-7.5f, 3.5f, 22}, {1, 1, 1});
+    bulb->AddComponent<Glow>();
+    Light* lamp = bulb->AddComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->color = {1, 0.6f, 0.25f, 1};
+    lamp->intensity = 1.6f;
+    lamp->range = 9;
+    auto glass = Paint("Glass", {0.55f, 0.85f, 1, 0.35f});
+    glass->transparent = true;
+    Place(PrimitiveType::Cube, glass, {8, 1.6f, 20}, {3, 3, 0.3f}, {0, -30, 0});
+
+    // trees down both sides, fading into the fog
+    auto leaves = Paint("Leaves", {0.2f, 0.5f, 0.27f, 1});
+    auto bark = Paint("Bark", {0.45f, 0.3f, 0.2f, 1});
+    for (int i = 0; i < 14; ++i) {
+        float z = 6 + i * 10.0f;
+        float wobble = static_cast<float>((i * 37) % 7) * 0.6f;
+        Tree({-10.5f - wobble, 0, z}, 5.5f + wobble * 0.6f, leaves, bark);
+        Tree({11 + wobble, 0, z + 5}, 6.0f - wobble * 0.3f, leaves, bark);
+    }
+    // rocks: low wedges by the road
+    auto stone = Paint("Stone", {0.55f, 0.55f, 0.58f, 1});
+    for (int i = 0; i < 8; ++i) {
+        float side = i % 2 ? 1.0f : -1.0f;
+        Place(PrimitiveType::Wedge, stone, {side * (5.6f + (i % 3) * 0.7f), 0.35f, 28.0f + i * 11}, {1.4f, 0.7f, 1.8f},
+              {0, i * 47.0f, 0});
+    }
+}
+
+} // namespace
+
+void Register() { SceneManager::Register("Showcase", Build); }
+
+} // namespace content::showcase

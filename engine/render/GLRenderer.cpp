@@ -1,0 +1,685 @@
+#include "engine/render/GLRenderer.h"
+
+#include "engine/core/Log.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+// ---- shaders ------------------------------------------------------------------
+
+const char* kLitVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform vec4 uUvST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 w = aModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vUv = aUv * uUvST.xy + uUvST.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// fog and lighting shared by the lit and the effect shaders
+const char* kFogFS = R"(
+uniform vec3 uEye;
+uniform int uFogMode;
+uniform vec3 uFogParams;
+uniform vec3 uFogColor;
+float FogFactor(vec3 world) {
+    float d = length(world - uEye);
+    if (uFogMode == 1) {
+        float span = uFogParams.y - uFogParams.x;
+        return span <= 1e-6 ? (d >= uFogParams.y ? 1.0 : 0.0) : clamp((d - uFogParams.x) / span, 0.0, 1.0);
+    }
+    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
+    if (uFogMode == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
+    return 0.0;
+}
+)";
+
+const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLit;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uPointCount;
+uniform vec3 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform float uPointRange[8];
+void main() {
+    vec4 base = texture(uTex, vUv) * uColor * vColor;
+    vec3 c = base.rgb;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        // a sky-to-ground tint of the ambient light keeps unlit faces readable
+        vec3 light = uAmbient * (0.85 + 0.15 * n.y);
+        light += uSunColor * max(dot(n, -uSunDir), 0.0);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPos[i] - vWorld;
+            float dist = length(d);
+            float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
+            light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        }
+        c = base.rgb * light;
+    }
+    c += uEmission;
+    c = mix(c, uFogColor, FogFactor(vWorld));
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kWorldVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kWorldFS = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uAdditive;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    float f = FogFactor(vWorld);
+    // additive light fades out in fog instead of turning fog-coloured
+    if (uAdditive == 1) c.rgb *= (1.0 - f); else c.rgb = mix(c.rgb, uFogColor, f);
+    fragColor = c;
+}
+)";
+
+const char* kOverlayVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFS = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    fragColor = uAlphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+}
+)";
+
+GLuint Compile(GLenum type, const std::string& src, bool& ok) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint status = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &status);
+    if (!status) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("Shader did not compile: {}", log);
+        ok = false;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, bool& ok) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, ok), f = Compile(GL_FRAGMENT_SHADER, fs, ok);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint status = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &status);
+    if (!status) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error("Shader program did not link: {}", log);
+        ok = false;
+    }
+    return p;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint operator[](const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locations.emplace(name, l);
+        return l;
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+// frames an unused mesh or texture stays on the GPU before it is let go
+constexpr uint64_t kEvictAfterFrames = 120;
+
+} // namespace
+
+struct GLRenderer::Impl {
+    bool ok = true;
+    Program lit, world, overlay;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint dynVao = 0, dynVbo = 0;
+    size_t dynCapacity = 0;
+    GLuint overlayVao = 0, overlayVbo = 0;
+    size_t overlayCapacity = 0;
+    GLuint whiteTex = 0;
+    // off-screen target of the scaled 3D pass
+    GLuint fbo = 0, fboColor = 0, fboDepth = 0;
+    int fboW = 0, fboH = 0;
+    uint64_t frameNo = 0;
+    Stats stats;
+    Frame frame;
+    int lastW = 0, lastH = 0;
+    std::vector<float> instanceData;
+
+    Impl() {
+        std::string fogHeader = std::string("#version 330 core\n") + kFogFS;
+        lit.id = Link(kLitVS, fogHeader + kLitFS, ok);
+        world.id = Link(kWorldVS, fogHeader + kWorldFS, ok);
+        overlay.id = Link(kOverlayVS, kOverlayFS, ok);
+        glGenBuffers(1, &instanceVbo);
+        glGenVertexArrays(1, &dynVao);
+        glGenBuffers(1, &dynVbo);
+        SetupVertexLayout(dynVao, dynVbo, 3);
+        glGenVertexArrays(1, &overlayVao);
+        glGenBuffers(1, &overlayVbo);
+        SetupVertexLayout(overlayVao, overlayVbo, 2);
+        glGenTextures(1, &whiteTex);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!ok) Log::Error("The renderer could not build its shaders; the screen stays empty");
+    }
+
+    ~Impl() {
+        for (auto& [id, m] : meshes) FreeMesh(m);
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+        glDeleteTextures(1, &whiteTex);
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteBuffers(1, &dynVbo);
+        glDeleteVertexArrays(1, &dynVao);
+        glDeleteBuffers(1, &overlayVbo);
+        glDeleteVertexArrays(1, &overlayVao);
+        FreeTarget();
+        glDeleteProgram(lit.id);
+        glDeleteProgram(world.id);
+        glDeleteProgram(overlay.id);
+    }
+
+    // position (2 or 3 floats), uv, colour: the layout of WorldVertex / OverlayVertex
+    static void SetupVertexLayout(GLuint vao, GLuint vbo, int posComponents) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        GLsizei stride = static_cast<GLsizei>((posComponents + 2 + 4) * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, posComponents, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(posComponents * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((posComponents + 2) * sizeof(float)));
+        glBindVertexArray(0);
+    }
+
+    static void FreeMesh(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+
+    void FreeTarget() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (fboColor) glDeleteTextures(1, &fboColor);
+        if (fboDepth) glDeleteRenderbuffers(1, &fboDepth);
+        fbo = fboColor = fboDepth = 0;
+        fboW = fboH = 0;
+    }
+
+    bool EnsureTarget(int w, int h) {
+        if (fbo && fboW == w && fboH == h) return true;
+        FreeTarget();
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenTextures(1, &fboColor);
+        glBindTexture(GL_TEXTURE_2D, fboColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboColor, 0);
+        glGenRenderbuffers(1, &fboDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, fboDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fboDepth);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Warning("The scaled render buffer ({}x{}) is not usable; drawing at full size", w, h);
+            FreeTarget();
+            return false;
+        }
+        fboW = w;
+        fboH = h;
+        return true;
+    }
+
+    GpuMesh& Upload(const Mesh& mesh) {
+        GpuMesh& g = meshes[mesh.id()];
+        g.lastUsed = frameNo;
+        if (g.vao && g.version == mesh.version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ebo);
+        }
+        g.version = mesh.version();
+        size_t n = mesh.vertices.size();
+        bool hasColors = mesh.colors.size() == n;
+        // interleaved: position 3, normal 3, uv 2, colour 4
+        std::vector<float> data(n * 12);
+        for (size_t i = 0; i < n; ++i) {
+            float* d = &data[i * 12];
+            Vector3 p = mesh.vertices[i];
+            Vector3 nn = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+            Vector2 t = i < mesh.uv.size() ? mesh.uv[i] : Vector2{};
+            Color c = hasColors ? mesh.colors[i] : Color::white();
+            float v[12] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, t.x, t.y, c.r, c.g, c.b, c.a};
+            std::memcpy(d, v, sizeof v);
+        }
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        const GLsizei stride = 12 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
+                     mesh.triangles.data(), GL_STATIC_DRAW);
+        g.indexCount = static_cast<GLsizei>(mesh.triangles.size());
+        glBindVertexArray(0);
+        return g;
+    }
+
+    GLuint Texture(const Texture2D* t) {
+        if (!t) return whiteTex;
+        GpuTexture& g = textures[t->id()];
+        g.lastUsed = frameNo;
+        if (g.id && g.version == t->version()) return g.id;
+        if (!g.id) glGenTextures(1, &g.id);
+        g.version = t->version();
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels().data());
+        bool linear = t->filterMode == FilterMode::Bilinear;
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        GLint wrap = t->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return g.id;
+    }
+
+    void Evict() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
+                FreeMesh(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void SetFogUniforms(Program& p, const FrameLighting& L, Vector3 eye) {
+        glUniform3f(p["uEye"], eye.x, eye.y, eye.z);
+        int mode = !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
+        glUniform1i(p["uFogMode"], mode);
+        glUniform3f(p["uFogParams"], L.fogStart, L.fogEnd, L.fogDensity);
+        glUniform3f(p["uFogColor"], L.fogColor.r, L.fogColor.g, L.fogColor.b);
+    }
+
+    void SetLightUniforms(const FrameLighting& L) {
+        Vector3 d = L.sunDirection.normalized();
+        glUniform3f(lit["uSunDir"], d.x, d.y, d.z);
+        Color s = L.hasSun ? L.sunColor : Color{0, 0, 0, 0};
+        glUniform3f(lit["uSunColor"], s.r, s.g, s.b);
+        glUniform3f(lit["uAmbient"], L.ambient.r, L.ambient.g, L.ambient.b);
+        int n = static_cast<int>(std::min<size_t>(L.pointLights.size(), RenderWorld::kMaxPointLights));
+        glUniform1i(lit["uPointCount"], n);
+        float pos[3 * RenderWorld::kMaxPointLights], col[3 * RenderWorld::kMaxPointLights], range[RenderWorld::kMaxPointLights];
+        for (int i = 0; i < n; ++i) {
+            const auto& p = L.pointLights[i];
+            pos[i * 3] = p.position.x, pos[i * 3 + 1] = p.position.y, pos[i * 3 + 2] = p.position.z;
+            col[i * 3] = p.color.r, col[i * 3 + 1] = p.color.g, col[i * 3 + 2] = p.color.b;
+            range[i] = p.range;
+        }
+        if (n > 0) {
+            glUniform3fv(lit["uPointPos"], n, pos);
+            glUniform3fv(lit["uPointColor"], n, col);
+            glUniform1fv(lit["uPointRange"], n, range);
+        }
+    }
+
+    void SetMaterial(const Material& m) {
+        Color c = m.color();
+        glUniform4f(lit["uColor"], c.r, c.g, c.b, m.transparent ? c.a : 1.0f);
+        Color e = m.effectiveEmission();
+        glUniform3f(lit["uEmission"], e.r, e.g, e.b);
+        glUniform1i(lit["uLit"], m.lit ? 1 : 0);
+        Vector2 off = m.GetTextureOffset("_MainTex"), sc = m.GetTextureScale("_MainTex");
+        glUniform4f(lit["uUvST"], sc.x, sc.y, off.x, off.y);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(m.mainTexture().get()));
+        if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+    }
+
+    // draws items[from, to) as runs of equal material and mesh, one instanced draw per run
+    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase) {
+        size_t i = 0;
+        const Material* current = nullptr;
+        while (i < items.size()) {
+            size_t j = i + 1;
+            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh) ++j;
+            if (items[i].material != current) {
+                current = items[i].material;
+                SetMaterial(*current);
+            }
+            GpuMesh& g = Upload(*items[i].mesh);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            for (int k = 0; k < 4; ++k) {
+                GLuint loc = 4 + k;
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, 64,
+                                      reinterpret_cast<void*>((instanceBase + i) * 64 + k * 16));
+                glVertexAttribDivisor(loc, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(g.indexCount / 3 * (j - i));
+            i = j;
+        }
+    }
+
+    void DrawWorldBatches(const FrameView& v, const FrameLighting& L, const glm::mat4& vp) {
+        if (v.world.empty()) return;
+        glUseProgram(world.id);
+        glUniformMatrix4fv(world["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform1i(world["uTex"], 0);
+        SetFogUniforms(world, L, v.eye);
+        glBindVertexArray(dynVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        for (const WorldBatch& b : v.world) {
+            if (b.vertices.empty()) continue;
+            size_t bytes = b.vertices.size() * sizeof(WorldVertex);
+            if (bytes > dynCapacity) {
+                dynCapacity = bytes * 2;
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.vertices.data());
+            glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glUniform1i(world["uAdditive"], b.additive ? 1 : 0);
+            if (b.depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, Texture(b.texture.get()));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(b.vertices.size() / 3);
+        }
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+    }
+
+    void DrawView(const FrameView& v, const FrameLighting& L, float sx, float sy, int targetW, int targetH) {
+        int x = static_cast<int>(std::lround(v.viewport.x * sx)), y = static_cast<int>(std::lround(v.viewport.y * sy));
+        int w = static_cast<int>(std::lround(v.viewport.width * sx)), h = static_cast<int>(std::lround(v.viewport.height * sy));
+        w = std::clamp(w, 0, targetW - x);
+        h = std::clamp(h, 0, targetH - y);
+        if (w <= 0 || h <= 0) return;
+        glViewport(x, y, w, h);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        if (v.clearFlags == CameraClearFlags::SolidColor) {
+            glClearColor(v.background.r, v.background.g, v.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (v.clearFlags == CameraClearFlags::Depth) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        if (!ok) return;
+
+        glm::mat4 vp = v.projection * v.view;
+        // every model matrix of the view in one upload
+        size_t count = v.opaque.size() + v.transparent.size();
+        instanceData.resize(count * 16);
+        size_t k = 0;
+        for (const auto* list : {&v.opaque, &v.transparent})
+            for (const DrawItem& d : *list) std::memcpy(&instanceData[16 * k++], glm::value_ptr(d.model), 64);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        size_t bytes = instanceData.size() * sizeof(float);
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max<size_t>(bytes * 2, 64 * 256);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData.data());
+        stats.items += static_cast<int>(count);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW); // our meshes wind clockwise (left-handed)
+        glCullFace(GL_BACK);
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform1i(lit["uTex"], 0);
+        SetFogUniforms(lit, L, v.eye);
+        SetLightUniforms(L);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        DrawItems(v.opaque, 0);
+        if (!v.transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawItems(v.transparent, v.opaque.size());
+            glDepthMask(GL_TRUE);
+        }
+        DrawWorldBatches(v, L, vp);
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+
+    void DrawOverlay(const Frame& f) {
+        if (f.overlay.empty() || !ok) return;
+        glViewport(0, 0, f.width, f.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(overlay.id);
+        glUniform2f(overlay["uScreen"], static_cast<float>(f.width), static_cast<float>(f.height));
+        glUniform1i(overlay["uTex"], 0);
+        glBindVertexArray(overlayVao);
+        glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+        size_t total = 0;
+        for (const auto& b : f.overlay) total += b.vertices.size();
+        size_t bytes = total * sizeof(OverlayVertex);
+        if (bytes > overlayCapacity) {
+            overlayCapacity = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        size_t offset = 0;
+        for (const auto& b : f.overlay) {
+            if (b.vertices.empty()) continue;
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(OverlayVertex)),
+                            static_cast<GLsizeiptr>(b.vertices.size() * sizeof(OverlayVertex)), b.vertices.data());
+            offset += b.vertices.size();
+        }
+        offset = 0;
+        for (const auto& b : f.overlay) {
+            if (b.vertices.empty()) continue;
+            glUniform1i(overlay["uAlphaOnly"], b.alphaOnly ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, Texture(b.texture.get()));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset), static_cast<GLsizei>(b.vertices.size()));
+            offset += b.vertices.size();
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(b.vertices.size() / 3);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+
+    void Draw(const Frame& f) {
+        ++frameNo;
+        stats = {};
+        lastW = f.width;
+        lastH = f.height;
+        if (f.width <= 0 || f.height <= 0) return;
+        int tw = f.width, th = f.height;
+        bool scaled = f.widthScale < 0.999f || f.heightScale < 0.999f;
+        if (scaled) {
+            tw = std::max(1, static_cast<int>(std::ceil(f.width * f.widthScale)));
+            th = std::max(1, static_cast<int>(std::ceil(f.height * f.heightScale)));
+            scaled = EnsureTarget(tw, th);
+            if (!scaled) tw = f.width, th = f.height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? fbo : 0);
+        glViewport(0, 0, tw, th);
+        // what no camera covers stays black
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float sx = static_cast<float>(tw) / f.width, sy = static_cast<float>(th) / f.height;
+        for (const FrameView& v : f.views) DrawView(v, f.lighting, sx, sy, tw, th);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, tw, th, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        DrawOverlay(f);
+        if (frameNo % 60 == 0) Evict();
+    }
+};
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+GLRenderer::~GLRenderer() = default;
+
+bool GLRenderer::ok() const { return impl_->ok; }
+
+void GLRenderer::Render(int width, int height) {
+    RenderWorld::Get().BuildFrame(width, height, impl_->frame);
+    impl_->Draw(impl_->frame);
+}
+
+void GLRenderer::Draw(const Frame& frame) { impl_->Draw(frame); }
+
+bool GLRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = impl_->lastW;
+    height = impl_->lastH;
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL reads bottom row first; pictures go top row first
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) std::memcpy(&rgba[y * row], &raw[(height - 1 - y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+GLRenderer::Stats GLRenderer::stats() const { return impl_->stats; }
+
+} // namespace engine

@@ -1,0 +1,192 @@
+#include "tests/engine/platform/GLFixture.h"
+
+#include "engine/render/RenderWorld.h"
+
+using namespace engine;
+using testing_support::ColorNear;
+
+namespace {
+
+class GLRender : public testing_support::GLWorld {
+protected:
+    std::shared_ptr<Material> Unlit(Color c) {
+        auto m = std::make_shared<Material>("Unlit", c);
+        m->lit = false;
+        return m;
+    }
+};
+
+TEST_F(GLRender, CamerasClearToTheirBackgroundInDepthOrderAndViewport) {
+    Camera* a = MakeCamera({0.2f, 0.4f, 0.6f, 1});
+    Draw();
+    EXPECT_TRUE(ColorNear(At(centreX(), centreY()), {0.2f, 0.4f, 0.6f, 1}));
+
+    Camera* b = MakeCamera({1, 0, 0, 1});
+    b->rect = {0.5f, 0, 0.5f, 1};
+    b->depth = 1;
+    Draw();
+    EXPECT_TRUE(ColorNear(At(10, centreY()), {0.2f, 0.4f, 0.6f, 1}));
+    EXPECT_TRUE(ColorNear(At(kWidth - 10, centreY()), {1, 0, 0, 1}));
+
+    // drawn first, the small camera is covered by the full one
+    b->depth = -1;
+    Draw();
+    EXPECT_TRUE(ColorNear(At(kWidth - 10, centreY()), {0.2f, 0.4f, 0.6f, 1}));
+
+    a->gameObject()->SetActive(false);
+    b->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(ColorNear(At(centreX(), centreY()), Color::black())) << "no camera: nothing drawn";
+}
+
+TEST_F(GLRender, BoxColourFollowsMaterialLightsAndEmission) {
+    MakeCamera(Color::black());
+    GameObject* sunObject = GameObject::Create("Sun");
+    // light travelling along +z falls straight onto the face turned to the camera
+    sunObject->transform()->SetRotation(Quaternion::identity());
+    Light* sun = sunObject->AddComponent<Light>();
+    GameObject* box = Box({0, 0, 10}, nullptr, {4, 4, 1});
+    auto* r = box->GetComponent<MeshRenderer>();
+
+    struct Case {
+        const char* what;
+        bool lit;
+        Color base, ambient;
+        float sunIntensity;
+        bool emission;
+        Color emissionColor;
+        Color expected;
+    } cases[] = {
+        {"unlit", false, {0.9f, 0.1f, 0.3f, 1}, {0, 0, 0, 1}, 1, false, {}, {0.9f, 0.1f, 0.3f, 1}},
+        // facing ambient light is 0.85 of the ambient colour on a vertical face
+        {"sun and ambient", true, {0.8f, 0.6f, 0.4f, 1}, {0.2f, 0.2f, 0.2f, 1}, 0.5f, false, {},
+         {0.8f * 0.67f, 0.6f * 0.67f, 0.4f * 0.67f, 1}},
+        {"no light", true, {0.8f, 0.6f, 0.4f, 1}, {0, 0, 0, 1}, 0, false, {}, Color::black()},
+        {"emission on", true, {0.8f, 0.6f, 0.4f, 1}, {0, 0, 0, 1}, 0, true, {0.1f, 0.7f, 0.2f, 1}, {0.1f, 0.7f, 0.2f, 1}},
+        {"emission colour without the keyword", true, {0.8f, 0.6f, 0.4f, 1}, {0, 0, 0, 1}, 0, false,
+         {0.1f, 0.7f, 0.2f, 1}, Color::black()},
+    };
+    for (const Case& c : cases) {
+        auto m = std::make_shared<Material>(c.what, c.base);
+        m->lit = c.lit;
+        m->SetColor("_EmissionColor", c.emissionColor);
+        if (c.emission) m->EnableKeyword("_EMISSION");
+        r->SetSharedMaterial(m);
+        RenderSettings::SetAmbientLight(c.ambient);
+        sun->intensity = c.sunIntensity;
+        Draw();
+        EXPECT_TRUE(ColorNear(At(centreX(), centreY()), c.expected)) << c.what;
+    }
+
+    // a renderer's own material changes only that renderer
+    auto shared = std::make_shared<Material>("Shared", Color::white());
+    shared->lit = false;
+    r->SetSharedMaterial(shared);
+    GameObject* other = Box({-3, 0, 10}, shared);
+    r->material()->SetColor(Color::blue());
+    Draw();
+    Vector3 otherOnScreen = Camera::main()->WorldToScreenPoint(other->transform()->position());
+    EXPECT_TRUE(ColorNear(At(centreX() + 20, centreY()), Color::blue()));
+    EXPECT_TRUE(ColorNear(At(otherOnScreen), Color::white()));
+}
+
+TEST_F(GLRender, FogTurnsFarObjectsTowardTheFogColour) {
+    Camera* cam = MakeCamera(Color::black());
+    cam->farClipPlane = 500;
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor({0, 1, 0, 1});
+    RenderSettings::SetFogStartDistance(0);
+    RenderSettings::SetFogEndDistance(100);
+    GameObject* box = Box({0, 0, 10}, Unlit({1, 0, 1, 1}), {40, 40, 1});
+    for (float face : {5.0f, 30.0f, 75.0f, 150.0f}) {
+        box->transform()->SetPosition({0, 0, face + 0.5f});
+        box->transform()->SetLocalScale({face * 4, face * 4, 1});
+        Draw();
+        float f = RenderSettings::FogFactor(face);
+        EXPECT_TRUE(ColorNear(At(centreX(), centreY()), Color::Lerp({1, 0, 1, 1}, {0, 1, 0, 1}, f))) << face;
+    }
+    RenderSettings::SetFog(false);
+    Draw();
+    EXPECT_TRUE(ColorNear(At(centreX(), centreY()), {1, 0, 1, 1}));
+}
+
+TEST_F(GLRender, MainTexOffsetMovesTheTexture) {
+    MakeCamera(Color::black());
+    auto tex = std::make_shared<Texture2D>(2, 1);
+    tex->SetPixel(0, 0, Color::red());
+    tex->SetPixel(1, 0, Color::blue());
+    tex->Apply();
+    tex->filterMode = FilterMode::Point;
+    auto m = Unlit(Color::white());
+    m->SetMainTexture(tex);
+    GameObject* quad = CreatePrimitive(PrimitiveType::Quad, m);
+    quad->transform()->SetPosition({0, 0, 5});
+    quad->transform()->SetLocalScale({4, 4, 1});
+    Vector3 left = Camera::main()->WorldToScreenPoint({-1, 0, 5});
+    Vector3 right = Camera::main()->WorldToScreenPoint({1, 0, 5});
+    Draw();
+    EXPECT_TRUE(ColorNear(At(left), Color::red()));
+    EXPECT_TRUE(ColorNear(At(right), Color::blue()));
+    m->SetTextureOffset("_MainTex", {0.5f, 0});
+    Draw();
+    EXPECT_TRUE(ColorNear(At(left), Color::blue()));
+    EXPECT_TRUE(ColorNear(At(right), Color::red()));
+}
+
+TEST_F(GLRender, TransparentMaterialsBlendOverWhatIsBehind) {
+    MakeCamera(Color::black());
+    Box({0, 0, 20}, Unlit(Color::red()), {60, 60, 1});
+    auto glass = Unlit({1, 1, 1, 0.25f});
+    glass->transparent = true;
+    Box({0, 0, 10}, glass, {2, 2, 0.1f});
+    Draw();
+    EXPECT_TRUE(ColorNear(At(centreX(), centreY()), {1, 0.25f, 0.25f, 1}));
+    EXPECT_TRUE(ColorNear(At(10, 10), Color::red()));
+}
+
+TEST_F(GLRender, HalfRenderScaleStillFillsTheWindow) {
+    MakeCamera({0.1f, 0.2f, 0.3f, 1});
+    Box({0, 0, 10}, Unlit({0.9f, 0.8f, 0.1f, 1}), {4, 4, 1});
+    ScalableBufferManager::ResizeBuffers(0.5f, 0.5f);
+    Draw();
+    ScalableBufferManager::ResizeBuffers(1, 1);
+    EXPECT_TRUE(ColorNear(At(centreX(), centreY()), {0.9f, 0.8f, 0.1f, 1}));
+    for (auto [x, y] : {std::pair{1, 1}, {kWidth - 2, 1}, {1, kHeight - 2}, {kWidth - 2, kHeight - 2}})
+        EXPECT_TRUE(ColorNear(At(x, y), {0.1f, 0.2f, 0.3f, 1})) << x << "," << y;
+}
+
+TEST_F(GLRender, EqualMaterialAndMeshDrawAsOneInstancedBatch) {
+    MakeCamera(Color::black());
+    auto a = Unlit(Color::white());
+    auto b = Unlit(Color::red());
+    for (int i = 0; i < 50; ++i) Box({(i % 10) - 4.5f, (i / 10) - 2.0f, 15}, i % 2 ? a : b, {0.5f, 0.5f, 0.5f});
+    Draw();
+    EXPECT_EQ(renderer->stats().items, 50);
+    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    EXPECT_EQ(renderer->stats().triangles, 50 * 12);
+}
+
+TEST_F(GLRender, OverlayIsDrawnOverTheWorldAtFullSize) {
+    MakeCamera(Color::black());
+    Box({0, 0, 10}, Unlit(Color::red()), {30, 30, 1});
+    int id = RenderWorld::Get().AddOverlaySource([](int, int, std::vector<OverlayBatch>& out) {
+        OverlayBatch b;
+        auto quad = [&](float x0, float y0, float x1, float y1, Color c) {
+            OverlayVertex v[4] = {{{x0, y0}, {0, 0}, c}, {{x0, y1}, {0, 1}, c}, {{x1, y1}, {1, 1}, c}, {{x1, y0}, {1, 0}, c}};
+            for (int i : {0, 1, 2, 0, 2, 3}) b.vertices.push_back(v[i]);
+        };
+        quad(10, 10, 50, 50, Color::blue());
+        quad(100, 10, 140, 50, {1, 1, 1, 0.5f});
+        out.push_back(std::move(b));
+    });
+    ScalableBufferManager::ResizeBuffers(0.5f, 0.5f);
+    Draw();
+    ScalableBufferManager::ResizeBuffers(1, 1);
+    EXPECT_TRUE(ColorNear(At(30, 30), Color::blue()));
+    EXPECT_TRUE(ColorNear(At(10, 10), Color::blue())) << "the overlay is not scaled with the 3D pass";
+    EXPECT_TRUE(ColorNear(At(120, 30), {1, 0.5f, 0.5f, 1}));
+    EXPECT_TRUE(ColorNear(At(200, 30), Color::red()));
+    RenderWorld::Get().RemoveOverlaySource(id);
+}
+
+} // namespace
