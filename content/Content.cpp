@@ -1,6 +1,7 @@
 #include "content/Content.h"
 #include "content/vehicles/Vehicles.h"
 
+#include "content/audio/AudioContent.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -28,6 +29,7 @@ void RegisterEmpty() {
 
 void RegisterAll() {
     RegisterEmpty();
+    audio::Register();
     showcase::Register();
     RegisterVehicles();
     road::Register();
