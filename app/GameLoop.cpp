@@ -7,6 +7,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/overlay/UIPass.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -54,6 +55,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     Application::SetHeadless(false);
     Runtime rt;
     GLRenderer renderer;
+    UIPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
 
