@@ -25,13 +25,11 @@ layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform vec4 uUvST;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
     vUv = aUv * uUvST.xy + uUvST.zw;
     vColor = aColor;
     gl_Position = uViewProj * w;
@@ -58,7 +56,6 @@ float FogFactor(vec3 world) {
 
 const char* kLitFS = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
@@ -77,8 +74,8 @@ void main() {
     vec4 base = texture(uTex, vUv) * uColor * vColor;
     vec3 c = base.rgb;
     if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
+        // the triangle's own plane, turned toward the viewer: faceted shading
+        vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
         // a sky-to-ground tint of the ambient light keeps unlit faces readable
         vec3 light = uAmbient * (0.85 + 0.15 * n.y);
         light += uSunColor * max(dot(n, -uSunDir), 0.0);
