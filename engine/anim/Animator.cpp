@@ -1,0 +1,617 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+// ---- the frame hook ----------------------------------------------------------------
+
+namespace {
+
+/// Advances every enabled animator once per update of its mode.
+class AnimatorSystem final : public RuntimeSystem {
+public:
+    AnimatorSystem() {
+        Runtime& r = Runtime::Get();
+        // after the tweens of the frame (order 0)
+        frameHook_ = r.AddHook(Phase::Animation, [this] { Pass(false); }, 10);
+        fixedHook_ = r.AddHook(Phase::FixedStep, [this] { Pass(true); }, 10);
+    }
+    ~AnimatorSystem() override {
+        if (Runtime::Exists()) {
+            Runtime::Get().RemoveHook(frameHook_);
+            Runtime::Get().RemoveHook(fixedHook_);
+        }
+    }
+    void Add(Animator* a) { list_.emplace_back(a); }
+    void Remove(Animator* a) {
+        for (auto& r : list_)
+            if (r.get() == a) r.reset();
+        dirty_ = true;
+    }
+
+private:
+    void Pass(bool fixed) {
+        // events may enable or disable animators: walk the entries that exist now
+        for (size_t i = 0, n = list_.size(); i < n; ++i) {
+            Animator* a = list_[i].get();
+            if (!a) continue;
+            bool physics = a->updateMode == AnimatorUpdateMode::AnimatePhysics;
+            if (physics != fixed) continue;
+            float dt = fixed ? Time::fixedDeltaTime
+                             : (a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime
+                                                                                  : Time::deltaTime);
+            a->Advance(dt);
+        }
+        if (dirty_) {
+            std::erase_if(list_, [](const Ref<Animator>& r) { return !r; });
+            dirty_ = false;
+        }
+    }
+
+    std::vector<Ref<Animator>> list_;
+    bool dirty_ = false;
+    int frameHook_ = 0, fixedHook_ = 0;
+};
+
+} // namespace
+
+void Animator::Awake() { EnsureSetUp(); }
+void Animator::OnEnable() { Runtime::Get().System<AnimatorSystem>().Add(this); }
+void Animator::OnDisable() {
+    if (auto* s = Runtime::Get().FindSystem<AnimatorSystem>()) s->Remove(this);
+}
+
+// ---- set-up ----------------------------------------------------------------------------
+
+void Animator::EnsureSetUp() {
+    if (setUpFor_ == controller.get() && setUpFor_) return;
+    setUpFor_ = controller.get();
+    params_.clear();
+    layers_.clear();
+    bindings_.clear();
+    if (!controller) return;
+    for (auto& p : controller->parameters) {
+        Param v{p.type};
+        v.f = p.defaultFloat;
+        v.i = p.defaultInt;
+        v.b = p.type == AnimatorParameterType::Bool && p.defaultBool;
+        params_.emplace_back(p.name, v);
+    }
+    layers_.resize(controller->layers.size());
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const AnimatorLayer& l = controller->layers[i];
+        LayerRun& run = layers_[i];
+        run.weight = i == 0 ? 1.0f : Mathf::Clamp01(l.defaultWeight);
+        run.state = l.defaultState.empty() ? (l.states.empty() ? -1 : 0) : FindState(static_cast<int>(i), l.defaultState);
+        if (run.state < 0 && !l.states.empty()) run.state = 0;
+    }
+}
+
+void Animator::Rebind() {
+    setUpFor_ = nullptr;
+    rest_.clear();
+    EnsureSetUp();
+}
+
+// ---- parameters ------------------------------------------------------------------------
+
+void Animator::WarnOnce(std::string_view name) const { WarnOnceAbout("parameter", name, "does not exist"); }
+
+void Animator::WarnOnceAbout(std::string_view kind, std::string_view name, std::string_view problem) const {
+    std::string key = fmt::format("{}:{}", kind, name);
+    if (warned_.count(key)) return;
+    warned_.insert(std::move(key));
+    Log::Warning("Animator on {}: {} '{}' {}", gameObject() ? gameObject()->name : "?", kind, name, problem);
+}
+
+Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type, bool write) {
+    EnsureSetUp();
+    for (auto& [n, p] : params_)
+        if (n == name) {
+            bool numeric = type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
+            bool pNumeric = p.type == AnimatorParameterType::Float || p.type == AnimatorParameterType::Int;
+            bool flag = (type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger) &&
+                        (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger);
+            if (p.type == type || (numeric && pNumeric) || flag) return &p;
+            break;
+        }
+    (void)write;
+    WarnOnce(name);
+    return nullptr;
+}
+
+const Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type) const {
+    return const_cast<Animator*>(this)->FindParam(name, type, false);
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Float, true)) {
+        p->f = value;
+        p->i = static_cast<int>(value);
+    }
+}
+void Animator::SetInteger(std::string_view name, int value) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Int, true)) {
+        p->i = value;
+        p->f = static_cast<float>(value);
+    }
+}
+void Animator::SetBool(std::string_view name, bool value) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Bool, true)) p->b = value;
+}
+void Animator::SetTrigger(std::string_view name) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = true;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = false;
+}
+float Animator::GetFloat(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorParameterType::Float);
+    return !p ? 0 : (p->type == AnimatorParameterType::Int ? static_cast<float>(p->i) : p->f);
+}
+int Animator::GetInteger(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorParameterType::Int);
+    return !p ? 0 : (p->type == AnimatorParameterType::Float ? static_cast<int>(p->f) : p->i);
+}
+bool Animator::GetBool(std::string_view name) const {
+    const Param* p = FindParam(name, AnimatorParameterType::Bool);
+    return p && p->b;
+}
+bool Animator::HasParameter(std::string_view name) const {
+    const_cast<Animator*>(this)->EnsureSetUp();
+    for (auto& [n, p] : params_)
+        if (n == name) return true;
+    return false;
+}
+
+// ---- layers and states -------------------------------------------------------------------
+
+int Animator::GetLayerIndex(std::string_view name) const {
+    if (!controller) return -1;
+    for (size_t i = 0; i < controller->layers.size(); ++i)
+        if (controller->layers[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    const_cast<Animator*>(this)->EnsureSetUp();
+    if (layer < 0 || layer >= layerCount()) return 0;
+    return layers_[layer].weight;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    EnsureSetUp();
+    if (layer <= 0 || layer >= layerCount()) return;
+    layers_[layer].weight = Mathf::Clamp01(weight);
+}
+
+int Animator::FindState(int layer, std::string_view name) const {
+    if (!controller || layer < 0 || layer >= static_cast<int>(controller->layers.size())) return -1;
+    auto& states = controller->layers[layer].states;
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const AnimatorState* Animator::StateAt(int layer, int state) const {
+    if (!controller || layer < 0 || state < 0) return nullptr;
+    auto& states = controller->layers[layer].states;
+    return state < static_cast<int>(states.size()) ? &states[state] : nullptr;
+}
+
+namespace {
+float ClipLength(const AnimatorState* s) {
+    const AnimationClip* c = !s ? nullptr : (!s->blendTree.empty() ? s->blendTree.front().clip.get() : s->clip.get());
+    float l = c ? c->Length() : 0;
+    return l > 0 ? l : 1; // an empty state counts its time in seconds
+}
+} // namespace
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    EnsureSetUp();
+    int from = layer < 0 ? 0 : layer, to = layer < 0 ? layerCount() - 1 : layer;
+    for (int l = from; l <= to && l < layerCount(); ++l) {
+        int s = FindState(l, stateName);
+        if (s < 0) continue;
+        LayerRun& run = layers_[l];
+        run.state = s;
+        run.time = normalizedTime * ClipLength(StateAt(l, s));
+        run.prevState = -1;
+        run.entered = false;
+        return;
+    }
+    WarnOnceAbout("state", stateName, "does not exist");
+}
+
+void Animator::CrossFade(std::string_view stateName, float seconds, int layer) {
+    EnsureSetUp();
+    int from = layer < 0 ? 0 : layer, to = layer < 0 ? layerCount() - 1 : layer;
+    for (int l = from; l <= to && l < layerCount(); ++l)
+        if (FindState(l, stateName) >= 0) {
+            AnimatorTransition t;
+            t.destination = std::string(stateName);
+            t.duration = seconds;
+            TakeTransition(l, t);
+            return;
+        }
+    WarnOnceAbout("state", stateName, "does not exist");
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    const_cast<Animator*>(this)->EnsureSetUp();
+    AnimatorStateInfo info;
+    if (layer < 0 || layer >= layerCount()) return info;
+    const LayerRun& run = layers_[layer];
+    bool fading = run.prevState >= 0;
+    const AnimatorState* s = StateAt(layer, fading ? run.prevState : run.state);
+    if (!s) return info;
+    float len = ClipLength(s);
+    info.name = s->name;
+    info.length = s->clip ? s->clip->Length() : 0;
+    info.normalizedTime = (fading ? run.prevTime : run.time) / len;
+    info.speed = s->speed;
+    info.loop = s->clip && s->clip->loop;
+    return info;
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+    AnimatorStateInfo info;
+    if (!IsInTransition(layer)) return info;
+    const LayerRun& run = layers_[layer];
+    const AnimatorState* s = StateAt(layer, run.state);
+    info.name = s->name;
+    info.length = s->clip ? s->clip->Length() : 0;
+    info.normalizedTime = run.time / ClipLength(s);
+    info.speed = s->speed;
+    info.loop = s->clip && s->clip->loop;
+    return info;
+}
+
+bool Animator::IsInTransition(int layer) const {
+    const_cast<Animator*>(this)->EnsureSetUp();
+    return layer >= 0 && layer < layerCount() && layers_[layer].prevState >= 0;
+}
+
+Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
+    for (auto& [b, path] : avatar.bones)
+        if (b == bone) return path.empty() ? transform() : transform()->Find(path);
+    return nullptr;
+}
+
+// ---- stepping -------------------------------------------------------------------------------
+
+float Animator::StateSpeed(const AnimatorState& s) const {
+    float v = s.speed;
+    if (!s.speedParameter.empty()) v *= GetFloat(s.speedParameter);
+    return v * speed;
+}
+
+bool Animator::ConditionsHold(const AnimatorTransition& t, const LayerRun& run, const AnimatorState& s) const {
+    if (t.hasExitTime && run.time / ClipLength(&s) < t.exitTime) return false;
+    if (!t.hasExitTime && t.conditions.empty()) return false; // would fire every update
+    for (const AnimatorCondition& c : t.conditions) {
+        const Param* p = nullptr;
+        for (auto& [n, v] : params_)
+            if (n == c.parameter) p = &v;
+        if (!p) {
+            WarnOnce(c.parameter);
+            return false;
+        }
+        float value = p->type == AnimatorParameterType::Int ? static_cast<float>(p->i) : p->f;
+        bool ok = false;
+        switch (c.mode) {
+        case ConditionMode::If: ok = p->b; break;
+        case ConditionMode::IfNot: ok = !p->b; break;
+        case ConditionMode::Greater: ok = value > c.threshold; break;
+        case ConditionMode::Less: ok = value < c.threshold; break;
+        case ConditionMode::Equals: ok = value == c.threshold; break;
+        case ConditionMode::NotEqual: ok = value != c.threshold; break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void Animator::TakeTransition(int layer, const AnimatorTransition& t) {
+    int dest = FindState(layer, t.destination);
+    if (dest < 0) {
+        WarnOnceAbout("state", t.destination, "does not exist");
+        return;
+    }
+    for (const AnimatorCondition& c : t.conditions)
+        for (auto& [n, p] : params_)
+            if (n == c.parameter && p.type == AnimatorParameterType::Trigger) p.b = false;
+    LayerRun& run = layers_[layer];
+    if (t.duration > 0 && run.state >= 0) {
+        run.prevState = run.state;
+        run.prevTime = run.time;
+        run.fadeElapsed = 0;
+        run.fadeDuration = t.duration;
+    } else {
+        run.prevState = -1;
+    }
+    run.state = dest;
+    run.time = 0;
+    run.entered = false;
+}
+
+void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool includeStart) {
+    if (clip.events.empty() || to < from) return;
+    const float len = clip.Length();
+    auto due = [&](float at) { return (at > from || (includeStart && at == from)) && at <= to; };
+    if (!clip.loop || len <= 0) {
+        for (const AnimationEvent& e : clip.events)
+            if (e.time <= std::max(len, 0.0f) && due(e.time)) SendMessage(e.function, e.argument);
+        return;
+    }
+    // one pass of the clip at a time, so that an event fires once per pass
+    int first = static_cast<int>(std::floor(from / len));
+    int last = static_cast<int>(std::floor(to / len));
+    last = std::min(last, first + 64);
+    for (int k = first; k <= last; ++k)
+        for (const AnimationEvent& e : clip.events) {
+            if (due(static_cast<float>(k) * len + e.time)) {
+                SendMessage(e.function, e.argument);
+                if (!gameObject() || !isActiveAndEnabled()) return;
+            }
+        }
+}
+
+void Animator::StepLayer(int layer, float dt, Vector3& rootVelocity, float& rootTurn) {
+    LayerRun& run = layers_[layer];
+    const AnimatorState* s = StateAt(layer, run.state);
+    if (!s) return;
+    const float spd = StateSpeed(*s);
+    const float from = run.time;
+    run.time += dt * spd;
+    float fade = 1;
+    if (run.prevState >= 0) {
+        const AnimatorState* p = StateAt(layer, run.prevState);
+        run.prevTime += dt * StateSpeed(*p);
+        run.fadeElapsed += dt;
+        fade = Mathf::Clamp01(run.fadeElapsed / run.fadeDuration);
+        if (layer == 0) {
+            Vector3 v{};
+            float turn = 0;
+            RootOf(*p, v, turn);
+            rootVelocity += v * (StateSpeed(*p) * (1 - fade));
+            rootTurn += turn * StateSpeed(*p) * (1 - fade);
+        }
+        if (run.fadeElapsed + 1e-5f >= run.fadeDuration) run.prevState = -1;
+    }
+    if (layer == 0) {
+        Vector3 v{};
+        float turn = 0;
+        RootOf(*s, v, turn);
+        rootVelocity += v * (spd * fade);
+        rootTurn += turn * spd * fade;
+    }
+    if (s->clip && run.weight > 0) {
+        bool first = !run.entered;
+        run.entered = true;
+        FireEvents(*s->clip, from, run.time, first);
+        if (!gameObject() || !isActiveAndEnabled() || run.state < 0) return;
+    }
+    run.entered = true;
+    if (run.prevState >= 0) return; // no interruptions while cross-fading
+    const AnimatorLayer& l = controller->layers[layer];
+    for (const AnimatorTransition& t : l.anyStateTransitions)
+        if (t.destination != s->name && ConditionsHold(t, run, *s)) return TakeTransition(layer, t);
+    for (const AnimatorTransition& t : s->transitions)
+        if (ConditionsHold(t, run, *s)) return TakeTransition(layer, t);
+}
+
+void Animator::Advance(float dt) {
+    EnsureSetUp();
+    if (!controller || !gameObject()) return;
+    Vector3 rootVelocity{};
+    float rootTurn = 0;
+    for (int l = 0; l < layerCount(); ++l) {
+        StepLayer(l, dt, rootVelocity, rootTurn);
+        if (!gameObject() || !isActiveAndEnabled()) return; // an event switched us off
+    }
+
+    // pose: each layer over the ones below, by its weight
+    pose_.clear();
+    for (int l = 0; l < layerCount(); ++l) {
+        const LayerRun& run = layers_[l];
+        if (run.weight <= 0) continue;
+        const AnimatorState* s = StateAt(l, run.state);
+        if (!s) continue;
+        layerPose_.clear();
+        SampleState(*s, run.time, layerPose_);
+        if (run.prevState >= 0) {
+            const AnimatorState* p = StateAt(l, run.prevState);
+            fadePose_.clear();
+            SampleState(*p, run.prevTime, fadePose_);
+            Mix(fadePose_, layerPose_, Mathf::Clamp01(run.fadeElapsed / run.fadeDuration));
+            layerPose_.swap(fadePose_);
+        }
+        Mix(pose_, layerPose_, run.weight);
+    }
+    Write(pose_);
+
+    deltaPosition_ = {};
+    deltaRotation_ = {};
+    if (applyRootMotion && (rootVelocity.sqrMagnitude() > 0 || rootTurn != 0)) {
+        Transform* t = transform();
+        deltaPosition_ = t->rotation() * (rootVelocity * dt);
+        deltaRotation_ = Quaternion::AngleAxis(rootTurn * dt, t->up());
+        if (onAnimatorMove) {
+            onAnimatorMove(deltaPosition_, deltaRotation_);
+        } else {
+            t->SetPosition(t->position() + deltaPosition_);
+            if (rootTurn != 0) t->SetRotation(deltaRotation_ * t->rotation());
+        }
+    }
+}
+
+// ---- poses ---------------------------------------------------------------------------------
+
+Animator::Rest& Animator::RestOf(Transform* t) {
+    auto it = rest_.find(t);
+    if (it == rest_.end())
+        it = rest_.emplace(t, Rest{t->localPosition(), t->localEulerAngles(), t->localScale(),
+                                   t->gameObject()->activeSelf()})
+                 .first;
+    return it->second;
+}
+
+float Animator::RestValue(Transform* t, ClipProperty p) {
+    const Rest& r = RestOf(t);
+    int i = static_cast<int>(p);
+    if (p == ClipProperty::Active) return r.active ? 1.0f : 0.0f;
+    if (i <= static_cast<int>(ClipProperty::PositionZ)) return r.position[i];
+    if (i <= static_cast<int>(ClipProperty::RotationZ)) return r.euler[i - 3];
+    return r.scale[i - 6];
+}
+
+const std::vector<Ref<Transform>>& Animator::Bind(const AnimationClip& clip) {
+    auto it = bindings_.find(&clip);
+    if (it != bindings_.end()) return it->second;
+    std::vector<Ref<Transform>> out;
+    out.reserve(clip.curves.size());
+    for (const CurveBinding& b : clip.curves) {
+        Transform* t = b.path.empty() ? transform() : transform()->Find(b.path);
+        if (!t) {
+            // once per animator and path: the clip still plays its other curves
+            WarnOnceAbout("clip path", clip.name + ": " + b.path, "does not exist");
+        } else {
+            RestOf(t);
+        }
+        out.emplace_back(t);
+    }
+    return bindings_.emplace(&clip, std::move(out)).first->second;
+}
+
+void Animator::Sample(const AnimationClip& clip, float time, std::vector<Channel>& out) {
+    const auto& targets = Bind(clip);
+    const float len = clip.Length();
+    float t = time;
+    if (len > 0) t = clip.loop ? std::fmod(std::max(0.0f, time), len) : std::min(time, len);
+    // a looping clip that just completed a pass shows its end pose, not its start
+    if (clip.loop && len > 0 && t == 0 && time > 0) t = len;
+    for (size_t i = 0; i < clip.curves.size(); ++i) {
+        Transform* tr = targets[i].get();
+        if (!tr) continue;
+        const CurveBinding& b = clip.curves[i];
+        float v = b.property == ClipProperty::Active ? b.curve.EvaluateStep(t) : b.curve.Evaluate(t);
+        out.push_back({tr, b.property, v});
+    }
+}
+
+Animator::Blend Animator::BlendAt(const AnimatorState& s) const {
+    Blend b;
+    const auto& tree = s.blendTree;
+    if (tree.empty()) return b;
+    float v = s.blendParameter.empty() ? 0 : GetFloat(s.blendParameter);
+    if (v <= tree.front().threshold || tree.size() == 1) {
+        b.a = b.b = &tree.front();
+        return b;
+    }
+    if (v >= tree.back().threshold) {
+        b.a = b.b = &tree.back();
+        return b;
+    }
+    for (size_t i = 1; i < tree.size(); ++i)
+        if (v <= tree[i].threshold) {
+            b.a = &tree[i - 1];
+            b.b = &tree[i];
+            float span = b.b->threshold - b.a->threshold;
+            b.t = span > 0 ? (v - b.a->threshold) / span : 1;
+            break;
+        }
+    return b;
+}
+
+void Animator::SampleState(const AnimatorState& s, float time, std::vector<Channel>& out) {
+    if (s.blendTree.empty()) {
+        if (s.clip) Sample(*s.clip, time, out);
+        return;
+    }
+    Blend b = BlendAt(s);
+    float normalized = time / ClipLength(&s);
+    auto clipTime = [&](const BlendMotion* m) { return m->clip ? normalized * m->clip->Length() : 0.0f; };
+    if (b.a->clip) Sample(*b.a->clip, clipTime(b.a), out);
+    if (b.b != b.a && b.b->clip) {
+        blendPose_.clear();
+        Sample(*b.b->clip, clipTime(b.b), blendPose_);
+        Mix(out, blendPose_, b.t);
+    }
+}
+
+void Animator::RootOf(const AnimatorState& s, Vector3& velocity, float& turn) const {
+    if (s.blendTree.empty()) {
+        if (s.clip) {
+            velocity = s.clip->rootVelocity;
+            turn = s.clip->rootTurnSpeed;
+        }
+        return;
+    }
+    Blend b = BlendAt(s);
+    auto vel = [](const BlendMotion* m) { return m->clip ? m->clip->rootVelocity : Vector3{}; };
+    auto rot = [](const BlendMotion* m) { return m->clip ? m->clip->rootTurnSpeed : 0.0f; };
+    velocity = Vector3::LerpUnclamped(vel(b.a), vel(b.b), b.t);
+    turn = Mathf::LerpUnclamped(rot(b.a), rot(b.b), b.t);
+}
+
+void Animator::Mix(std::vector<Channel>& out, const std::vector<Channel>& src, float w) {
+    for (const Channel& c : src) {
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const Channel& o) { return o.transform == c.transform && o.property == c.property; });
+        float base = it != out.end() ? it->value : RestValue(c.transform, c.property);
+        float v = c.property == ClipProperty::Active ? (w >= 0.5f ? c.value : base) : base + (c.value - base) * w;
+        if (it != out.end()) it->value = v;
+        else out.push_back({c.transform, c.property, v});
+    }
+    // what only the lower side animates eases back toward the rest pose
+    if (&out != &pose_)
+        for (Channel& o : out) {
+            bool inSrc = std::any_of(src.begin(), src.end(), [&](const Channel& c) {
+                return c.transform == o.transform && c.property == o.property;
+            });
+            if (!inSrc && o.property != ClipProperty::Active) {
+                float rest = RestValue(o.transform, o.property);
+                o.value = o.value + (rest - o.value) * w;
+            }
+        }
+}
+
+void Animator::Write(const std::vector<Channel>& pose) {
+    struct Acc {
+        Transform* t;
+        Vector3 pos, euler, scale;
+        int posMask = 0, rotMask = 0, scaleMask = 0;
+        int active = -1;
+    };
+    std::vector<Acc> accs;
+    for (const Channel& c : pose) {
+        auto it = std::find_if(accs.begin(), accs.end(), [&](const Acc& a) { return a.t == c.transform; });
+        if (it == accs.end()) {
+            const Rest& r = RestOf(c.transform);
+            accs.push_back({c.transform, c.transform->localPosition(), r.euler, c.transform->localScale()});
+            it = accs.end() - 1;
+        }
+        int i = static_cast<int>(c.property);
+        if (c.property == ClipProperty::Active) it->active = c.value > 0.5f ? 1 : 0;
+        else if (i < 3) { it->pos[i] = c.value; it->posMask |= 1 << i; }
+        else if (i < 6) { it->euler[i - 3] = c.value; it->rotMask |= 1 << (i - 3); }
+        else { it->scale[i - 6] = c.value; it->scaleMask |= 1 << (i - 6); }
+    }
+    for (const Acc& a : accs) {
+        if (a.posMask) a.t->SetLocalPosition(a.pos);
+        if (a.rotMask) a.t->SetLocalRotation(Quaternion::Euler(a.euler));
+        if (a.scaleMask) a.t->SetLocalScale(a.scale);
+        if (a.active >= 0 && a.t->gameObject()->activeSelf() != (a.active == 1)) a.t->gameObject()->SetActive(a.active == 1);
+    }
+}
+
+} // namespace engine

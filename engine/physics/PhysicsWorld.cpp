@@ -1,0 +1,1169 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/VehicleHooks.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+// Sections: Bullet set-up | bodies and colliders | the step | events | queries
+
+namespace engine {
+using physics_detail::Body;
+using physics_detail::BodyOf;
+
+namespace physics_detail {
+
+bool Body::dynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic(); }
+
+Collider* ColliderOf(const btCollisionObject* o, int index) {
+    Body* b = BodyOf(o);
+    if (!b || b->colliders.empty()) return nullptr;
+    if (b->compound) {
+        if (index < 0 || index >= static_cast<int>(b->colliders.size())) return nullptr;
+        return b->colliders[static_cast<size_t>(index)];
+    }
+    return b->colliders[0];
+}
+
+bool AnalyticRay(const btCollisionObject* o, const btVector3& from, const btVector3& to, bool& hit, btScalar& fraction,
+                 btVector3& normal) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    int type = shape->getShapeType();
+    hit = false;
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        btVector3 c = o->getWorldTransform().getOrigin();
+        btVector3 d = to - from, m = from - c;
+        btScalar a = d.length2(), b = m.dot(d), k = m.length2() - r * r;
+        if (k <= 0 || a <= 0) return true; // starts inside: not a hit
+        btScalar disc = b * b - a * k;
+        if (disc < 0 || b > 0) return true;
+        btScalar t = (-b - std::sqrt(disc)) / a;
+        if (t < 0 || t > 1) return true;
+        hit = true;
+        fraction = t;
+        normal = (m + d * t).normalized();
+        return true;
+    }
+    if (type != BOX_SHAPE_PROXYTYPE) return false;
+    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& w = o->getWorldTransform();
+    btVector3 p = w.invXform(from), q = w.invXform(to);
+    btVector3 d = q - p;
+    btScalar tEnter = -BT_LARGE_FLOAT, tExit = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < SIMD_EPSILON) {
+            if (p[i] < -half[i] || p[i] > half[i]) return true;
+            continue;
+        }
+        btScalar t0 = (-half[i] - p[i]) / d[i], t1 = (half[i] - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > tEnter) {
+            tEnter = t0;
+            axis = i;
+        }
+        tExit = std::min(tExit, t1);
+        if (tEnter > tExit) return true;
+    }
+    if (axis < 0 || tEnter < 0 || tEnter > 1) return true; // inside at the start, or out of reach
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    hit = true;
+    fraction = tEnter;
+    normal = w.getBasis() * n;
+    return true;
+}
+
+namespace {
+/// Pairs are found by the broadphase; this decides which may touch at all.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        Body* a = BodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        Body* b = BodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->rigidbody && a->rigidbody == b->rigidbody) return false;
+        if (!(a->collideBits & b->layerBits) || !(b->collideBits & a->layerBits)) return false;
+        if (a->trigger() || b->trigger()) return a->moves() || b->moves();
+        return a->dynamic() || b->dynamic();
+    }
+};
+
+/// Children of one compound body may sit on different layers (a vehicle's parts).
+bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const Collider*>(s0->getUserPointer());
+    auto* b = static_cast<const Collider*>(s1->getUserPointer());
+    if (!a || !b) return true;
+    return (Physics::CollisionMask(a->cachedLayer) >> b->cachedLayer) & 1u;
+}
+} // namespace
+
+struct Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    Bullet() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // static and resting objects keep their boxes; the world updates those that move
+        world.setForceUpdateAllAabbs(false);
+        gCompoundChildShapePairCallback = ChildShapesMayTouch;
+        gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
+    }
+};
+
+} // namespace physics_detail
+
+namespace {
+
+constexpr float kContactSlop = 0.01f;
+constexpr float kFarAway = 1.0e5f;
+
+/// Bullet damps by (1 - d)^dt; the engine's drag shrinks velocity by 1 / (1 + drag dt)
+/// per step. Match the two at the fixed step.
+float BulletDamping(float drag) {
+    if (drag <= 0) return 0;
+    float dt = Time::fixedDeltaTime > 0 ? Time::fixedDeltaTime : 0.02f;
+    float keep = std::pow(1.0f + drag * dt, -1.0f / dt);
+    return Mathf::Clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+/// world frame of a collider's shape: its centre and its object's rotation
+btTransform ColliderFrame(const Collider* c) {
+    Transform* t = c->transform();
+    return ToBt(t->TransformPoint(c->center()), t->rotation());
+}
+
+/// world frame of a rigid body in Bullet: its centre of mass
+btTransform BodyFrame(const Rigidbody* rb, Vector3 objPos, Quaternion objRot) {
+    return ToBt(objPos + objRot * rb->centerOfMass(), objRot);
+}
+
+bool FrameFinite(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+/// the nearest enabled Rigidbody at or above `t` that the world knows
+Rigidbody* OwningRigidbody(Transform* t) {
+    for (; t; t = t->parent())
+        for (auto& comp : t->gameObject()->components())
+            if (auto rb = dynamic_cast<Rigidbody*>(comp.get()))
+                if (rb->body() && !rb->IsDestroyPending()) return rb;
+    return nullptr;
+}
+
+bool SameFrame(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f && a.getBasis() == b.getBasis();
+}
+
+} // namespace
+
+// ---- Bullet set-up ------------------------------------------------------------
+
+struct PhysicsWorld::Contact {
+    uint64_t idA, idB;
+    Collider* a;
+    Collider* b;
+    bool trigger;
+    Vector3 point;
+    /// from b toward a
+    Vector3 normal;
+    float separation;
+};
+
+struct PhysicsWorld::Pair {
+    uint64_t idA, idB;
+    bool trigger;
+    Ref<Collider> a, b;
+    size_t first = 0, count = 0;
+    /// velocity of b minus velocity of a at the first contact
+    Vector3 relativeVelocity;
+    /// the Enter went out (so an Exit is owed)
+    bool entered = false;
+    /// ended early: a collider left the world while events were handed out
+    bool gone = false;
+    bool SameKey(const Pair& o) const { return idA == o.idA && idB == o.idB && trigger == o.trigger; }
+    bool operator<(const Pair& o) const {
+        if (idA != o.idA) return idA < o.idA;
+        if (idB != o.idB) return idB < o.idB;
+        return trigger < o.trigger;
+    }
+};
+
+struct PhysicsWorld::Event {
+    enum Type { Enter, Stay, Exit } type;
+    /// Enter and Stay: index into previous_ (the live pairs); Exit: the pair itself
+    size_t index;
+    Pair pair;
+};
+
+PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<physics_detail::Bullet>()) {
+    gravity_ = Physics::gravity;
+    bt_->world.setGravity(ToBt(gravity_));
+    matrixVersion_ = Physics::matrixVersion();
+    hook_ = Runtime::Get().AddHook(Phase::Physics, [this] { Step(Time::fixedDeltaTime); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Runtime::Exists()) Runtime::Get().RemoveHook(hook_);
+    for (Joint* j : joints_) j->Release();
+    joints_.clear();
+    for (auto* v : vehicles_) physics_detail::DetachVehicle(*this, v);
+    vehicles_.clear();
+    for (auto& b : bodies_) {
+        for (Collider* c : b->colliders)
+            if (c && c->body_ == b.get()) c->body_ = nullptr;
+        if (b->rigidbody && b->rigidbody->body_ == b.get()) b->rigidbody->body_ = nullptr;
+        RemoveFromWorld(b.get());
+    }
+    bodies_.clear();
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::bullet() const { return &bt_->world; }
+
+// ---- bodies and colliders -------------------------------------------------------
+
+Body* PhysicsWorld::NewBody() {
+    bodies_.push_back(std::make_unique<Body>());
+    return bodies_.back().get();
+}
+
+void PhysicsWorld::DeleteBody(Body* b) {
+    RemoveFromWorld(b);
+    for (Collider* c : b->colliders)
+        if (c && c->body_ == b) c->body_ = nullptr;
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
+    if (it != bodies_.end()) bodies_.erase(it);
+}
+
+void PhysicsWorld::RefreshLayers(Body* b) {
+    b->layerBits = 0;
+    b->collideBits = 0;
+    for (Collider* c : b->colliders) {
+        if (!c) continue;
+        c->cachedLayer = Mathf::Clamp(c->gameObject()->layer, 0, 31);
+        b->layerBits |= 1u << c->cachedLayer;
+        b->collideBits |= Physics::CollisionMask(c->cachedLayer);
+    }
+}
+
+void PhysicsWorld::AddToWorld(Body* b) {
+    if (b->inWorld) return;
+    RefreshLayers(b);
+    if (auto r = b->rigid()) {
+        bt_->world.addRigidBody(r);
+        if (!b->rigidbody->useGravity()) r->setGravity(btVector3(0, 0, 0));
+    } else {
+        bt_->world.addCollisionObject(b->object.get());
+    }
+    b->inWorld = true;
+}
+
+void PhysicsWorld::RemoveFromWorld(Body* b) {
+    if (!b->inWorld) return;
+    if (auto r = b->rigid()) bt_->world.removeRigidBody(r);
+    else bt_->world.removeCollisionObject(b->object.get());
+    b->inWorld = false;
+}
+
+void PhysicsWorld::AddCollider(Collider* c) {
+    c->registered_ = true;
+    AttachCollider(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+    c->registered_ = false;
+    DetachCollider(c);
+    ExitPairsOf(c);
+}
+
+void PhysicsWorld::ColliderChanged(Collider* c) {
+    if (!c->registered_) return;
+    DetachCollider(c);
+    AttachCollider(c);
+}
+
+void PhysicsWorld::AttachCollider(Collider* c) {
+    if (!c->registered_ || c->body_) return;
+    Rigidbody* rb = OwningRigidbody(c->transform());
+    if (rb && !c->isTrigger()) {
+        RebuildRigid(rb->body_);
+        return;
+    }
+    MakeStaticBody(c);
+}
+
+void PhysicsWorld::DetachCollider(Collider* c) {
+    Body* b = c->body_;
+    if (!b) return;
+    if (b->kind == Body::Kind::Rigid) {
+        c->body_ = nullptr;
+        RebuildRigid(b);
+    } else {
+        DeleteBody(b);
+    }
+    c->body_ = nullptr;
+    c->shape_.reset();
+}
+
+void PhysicsWorld::MakeStaticBody(Collider* c) {
+    Body* b = NewBody();
+    b->kind = c->isTrigger() ? Body::Kind::Trigger : Body::Kind::Static;
+    b->rigidbody = OwningRigidbody(c->transform());
+    b->transform = c->transform();
+    Vector3 scale = Abs(c->transform()->lossyScale());
+    c->shape_ = c->MakeShape(scale);
+    c->shape_->setUserPointer(c);
+    c->seenScale_ = scale;
+    c->seenVersion_ = c->transform()->version();
+    b->shapes = {c->shape_};
+    b->colliders = {c};
+    b->object = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = b->object.get();
+    o->setCollisionShape(c->shape_.get());
+    o->setUserPointer(b);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (b->trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->setWorldTransform(ColliderFrame(c));
+    o->setInterpolationWorldTransform(o->getWorldTransform());
+    // a trigger carried by a dynamic body moves every step; the rest wake when moved
+    if (b->rigidbody && !b->rigidbody->isKinematic()) o->setActivationState(DISABLE_DEACTIVATION);
+    else o->setActivationState(ISLAND_SLEEPING);
+    c->body_ = b;
+    c->childIndex_ = 0;
+    AddToWorld(b);
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
+    Body* b = NewBody();
+    b->kind = Body::Kind::Rigid;
+    b->rigidbody = rb;
+    b->transform = rb->transform();
+    b->empty = std::make_shared<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->empty.get());
+    b->object = std::make_unique<btRigidBody>(info);
+    b->object->setUserPointer(b);
+    rb->body_ = b;
+    RebuildRigid(b);
+    btRigidBody* r = b->rigid();
+    if (!rb->isKinematic()) {
+        r->setLinearVelocity(ToBt(rb->velocity_));
+        r->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    // triggers under the body now travel with it
+    for (auto* c : rb->gameObject()->GetComponentsInChildren<Collider>())
+        if (c->registered_ && c->isTrigger() && OwningRigidbody(c->transform()) == rb) ColliderChanged(c);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
+    Body* b = rb->body_;
+    if (!b) return;
+    for (Joint* j : joints_)
+        if (j->ownBody() == rb || j->connectedBody.get() == rb) j->Release();
+    for (VehicleController* v : vehicles_) physics_detail::BodyGone(*this, v, rb);
+    btRigidBody* r = b->rigid();
+    rb->velocity_ = FromBt(r->getLinearVelocity());
+    rb->angularVelocity_ = FromBt(r->getAngularVelocity());
+    std::vector<Collider*> freed = b->colliders;
+    DeleteBody(b);
+    rb->body_ = nullptr;
+    // what the body carried becomes static, or part of a body further up
+    for (Collider* c : freed)
+        if (c) {
+            c->body_ = nullptr;
+            AttachCollider(c);
+        }
+    std::vector<Collider*> riders;
+    for (auto& other : bodies_)
+        if (other->trigger() && other->rigidbody == rb) riders.push_back(other->colliders[0]);
+    for (Collider* c : riders) ColliderChanged(c);
+}
+
+void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
+    if (!rb->body_) return;
+    RebuildRigid(rb->body_);
+    std::vector<Collider*> riders;
+    for (auto& other : bodies_)
+        if (other->trigger() && other->rigidbody == rb) riders.push_back(other->colliders[0]);
+    for (Collider* c : riders) ColliderChanged(c);
+}
+
+void PhysicsWorld::RebuildRigid(Body* b) {
+    Rigidbody* rb = b->rigidbody;
+    btRigidBody* r = b->rigid();
+    RemoveFromWorld(b);
+
+    std::vector<Collider*> cols;
+    for (auto* c : rb->gameObject()->GetComponentsInChildren<Collider>())
+        if (c->registered_ && !c->isTrigger() && OwningRigidbody(c->transform()) == rb) cols.push_back(c);
+    for (Collider* c : b->colliders)
+        if (c && c->body_ == b && std::find(cols.begin(), cols.end(), c) == cols.end()) c->body_ = nullptr;
+    for (Collider* c : cols)
+        if (c->body_ && c->body_ != b) {
+            Body* old = c->body_;
+            c->body_ = nullptr;
+            DeleteBody(old);
+        }
+
+    Transform* t = rb->transform();
+    Vector3 objPos = t->position();
+    Quaternion objRot = t->rotation();
+    if (!rb->customCenter_) {
+        Vector3 sum{};
+        float weight = 0;
+        Quaternion inv = Quaternion::Inverse(objRot);
+        for (Collider* c : cols) {
+            Vector3 scale = Abs(c->transform()->lossyScale());
+            float w = std::max(c->Volume(scale), 1e-6f);
+            sum += (inv * (c->transform()->TransformPoint(c->center()) - objPos)) * w;
+            weight += w;
+        }
+        rb->center_ = weight > 0 ? sum / weight : Vector3{};
+    }
+    btTransform frame = BodyFrame(rb, objPos, objRot);
+    btTransform toBody = frame.inverse();
+
+    b->colliders = cols;
+    b->shapes.clear();
+    b->compound.reset();
+    btCollisionShape* shape = b->empty.get();
+    bool single = cols.size() == 1 && cols[0]->gameObject() == rb->gameObject() && cols[0]->center() == Vector3{} &&
+                  rb->center_ == Vector3{};
+    auto freshShape = [b](Collider* c) {
+        Vector3 scale = Abs(c->transform()->lossyScale());
+        c->shape_ = c->MakeShape(scale);
+        c->shape_->setUserPointer(c);
+        c->seenScale_ = scale;
+        b->shapes.push_back(c->shape_);
+        return c->shape_.get();
+    };
+    if (single) {
+        shape = freshShape(cols[0]);
+    } else if (!cols.empty()) {
+        b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(cols.size()));
+        for (Collider* c : cols) b->compound->addChildShape(toBody * ColliderFrame(c), freshShape(c));
+        shape = b->compound.get();
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+        cols[i]->body_ = b;
+        cols[i]->childIndex_ = static_cast<int>(i);
+        cols[i]->seenVersion_ = cols[i]->transform()->version();
+    }
+    r->setCollisionShape(shape);
+
+    // mass, flags, drag, constraints
+    const RigidbodyDef& def = rb->def_;
+    int flags = r->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (def.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    r->setCollisionFlags(flags);
+    btVector3 inertia(0, 0, 0);
+    float mass = def.isKinematic ? 0.0f : std::max(def.mass, 1e-6f);
+    if (!def.isKinematic) {
+        if (cols.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        else shape->calculateLocalInertia(mass, inertia);
+    }
+    r->setMassProps(mass, inertia);
+    // Bullet marks every massless body static; a kinematic one must stay kinematic
+    r->setCollisionFlags(flags);
+    if (def.useGravity) r->setFlags(r->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    r->setGravity(def.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+    r->setDamping(BulletDamping(def.drag), BulletDamping(def.angularDrag));
+    using RC = RigidbodyConstraints;
+    RC cs = def.constraints;
+    r->setLinearFactor(btVector3(HasFlag(cs, RC::FreezePositionX) ? 0.f : 1.f, HasFlag(cs, RC::FreezePositionY) ? 0.f : 1.f,
+                                 HasFlag(cs, RC::FreezePositionZ) ? 0.f : 1.f));
+    r->setAngularFactor(btVector3(HasFlag(cs, RC::FreezeRotationX) ? 0.f : 1.f, HasFlag(cs, RC::FreezeRotationY) ? 0.f : 1.f,
+                                  HasFlag(cs, RC::FreezeRotationZ) ? 0.f : 1.f));
+    r->setSleepingThresholds(0.1f, 0.1f);
+
+    if (FrameFinite(frame)) {
+        r->setWorldTransform(frame);
+        r->setInterpolationWorldTransform(frame);
+        r->setCenterOfMassTransform(frame);
+        b->lastGoodPosition = objPos;
+        b->lastGoodRotation = objRot;
+    }
+    r->updateInertiaTensor();
+    b->seenVersion = t->version();
+    if (def.isKinematic) {
+        r->setLinearVelocity(btVector3(0, 0, 0));
+        r->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    r->activate(true);
+    AddToWorld(b);
+}
+
+void PhysicsWorld::AddJoint(Joint* j) {
+    if (std::find(joints_.begin(), joints_.end(), j) == joints_.end()) joints_.push_back(j);
+}
+
+void PhysicsWorld::RemoveJoint(Joint* j) {
+    j->Release();
+    joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
+}
+
+void PhysicsWorld::AddVehicle(VehicleController* v) {
+    if (std::find(vehicles_.begin(), vehicles_.end(), v) == vehicles_.end()) vehicles_.push_back(v);
+}
+
+void PhysicsWorld::RemoveVehicle(VehicleController* v) {
+    physics_detail::DetachVehicle(*this, v);
+    vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), v), vehicles_.end());
+}
+
+// ---- the step -----------------------------------------------------------------
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    PreStep(dt);
+    bt_->world.stepSimulation(dt, 0, dt);
+    ++steps_;
+    PostStep(dt);
+    GatherPairs();
+    DispatchEvents();
+}
+
+void PhysicsWorld::SyncTransforms() { PreStep(0); }
+
+void PhysicsWorld::PreStep(float dt) {
+    if (!(gravity_ == Physics::gravity) && Physics::gravity.IsFinite()) {
+        gravity_ = Physics::gravity;
+        bt_->world.setGravity(ToBt(gravity_));
+        for (auto& b : bodies_)
+            if (auto r = b->rigid(); r && !b->rigidbody->useGravity()) r->setGravity(btVector3(0, 0, 0));
+    }
+    bool matrixChanged = matrixVersion_ != Physics::matrixVersion();
+    matrixVersion_ = Physics::matrixVersion();
+
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body* b = bodies_[i].get();
+        // layers are read afresh every step; a change re-files the object in the broadphase
+        bool relayer = matrixChanged;
+        for (Collider* c : b->colliders)
+            if (c && c->gameObject()->layer != c->cachedLayer) relayer = true;
+        if (relayer && b->inWorld) {
+            RemoveFromWorld(b);
+            AddToWorld(b);
+        }
+
+        if (b->kind != Body::Kind::Rigid) {
+            Collider* c = b->colliders[0];
+            Transform* t = c->transform();
+            if (t->version() == c->seenVersion_) continue;
+            c->seenVersion_ = t->version();
+            Vector3 scale = Abs(t->lossyScale());
+            if (!(scale == c->seenScale_)) {
+                ColliderChanged(c); // new shape; the body is remade (bodies_ may shift)
+                --i;
+                continue;
+            }
+            btTransform frame = ColliderFrame(c);
+            if (!FrameFinite(frame)) {
+                Log::Warning("Collider '{}' has a non-finite pose; it stays where it was", c->GetName());
+                continue;
+            }
+            b->object->setWorldTransform(frame);
+            b->object->setInterpolationWorldTransform(frame);
+            if (b->object->getActivationState() == ISLAND_SLEEPING) b->object->setActivationState(ACTIVE_TAG);
+            if (b->inWorld) bt_->world.updateSingleAabb(b->object.get());
+            continue;
+        }
+
+        Rigidbody* rb = b->rigidbody;
+        btRigidBody* r = b->rigid();
+        Transform* t = rb->transform();
+        bool moved = false;
+        if (rb->isKinematic() && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
+            Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : t->position();
+            Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : t->rotation();
+            rb->hasMoveTarget_ = rb->hasMoveRotation_ = false;
+            btTransform frame = BodyFrame(rb, p, q);
+            if (FrameFinite(frame)) {
+                r->setWorldTransform(frame); // Bullet derives the body's velocity from the move
+                moved = true;
+            }
+        } else if (t->version() != b->seenVersion) {
+            btTransform frame = BodyFrame(rb, t->position(), t->rotation());
+            if (!rb->Accept(FrameFinite(frame), "pose")) {
+                t->SetPositionAndRotation(b->lastGoodPosition, b->lastGoodRotation);
+            } else {
+                r->setWorldTransform(frame);
+                r->setInterpolationWorldTransform(frame);
+                b->lastGoodPosition = t->position();
+                b->lastGoodRotation = t->rotation();
+                moved = true;
+            }
+            b->seenVersion = t->version();
+        }
+        if (moved) {
+            r->activate(true);
+            if (b->inWorld && dt == 0) bt_->world.updateSingleAabb(r);
+        }
+        // colliders on child objects that moved relative to the body
+        if (b->compound) {
+            btTransform toBody = r->getWorldTransform().inverse();
+            bool reshaped = false;
+            for (size_t k = 0; k < b->colliders.size(); ++k) {
+                Collider* c = b->colliders[k];
+                if (c->transform()->version() == c->seenVersion_) continue;
+                c->seenVersion_ = c->transform()->version();
+                if (c->gameObject() == rb->gameObject() && moved) continue;
+                if (!(Abs(c->transform()->lossyScale()) == c->seenScale_)) {
+                    reshaped = true;
+                    continue;
+                }
+                btTransform local = toBody * ColliderFrame(c);
+                if (FrameFinite(local) && !SameFrame(local, b->compound->getChildTransform(static_cast<int>(k))))
+                    b->compound->updateChildTransform(static_cast<int>(k), local, true);
+            }
+            if (reshaped) RebuildRigid(b);
+        } else if (!b->colliders.empty()) {
+            Collider* c = b->colliders[0];
+            if (c->transform()->version() != c->seenVersion_) {
+                c->seenVersion_ = c->transform()->version();
+                if (!(Abs(c->transform()->lossyScale()) == c->seenScale_)) RebuildRigid(b);
+            }
+        }
+        if (rb->isKinematic()) {
+            b->lastGoodVelocity = {};
+        } else {
+            b->lastGoodVelocity = FromBt(r->getLinearVelocity());
+            b->lastGoodAngular = FromBt(r->getAngularVelocity());
+        }
+    }
+    if (dt <= 0) return;
+    for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->PreStep(dt);
+    for (size_t i = 0; i < vehicles_.size(); ++i) physics_detail::VehiclePreStep(*this, vehicles_[i], dt);
+}
+
+void PhysicsWorld::PostStep(float dt) {
+    // dynamic bodies carry their objects; a body under another body is written after it
+    // moved its children, hence the second pass
+    for (int pass = 0; pass < 3; ++pass) {
+        bool again = false;
+        for (auto& bp : bodies_) {
+            Body* b = bp.get();
+            btRigidBody* r = b->rigid();
+            if (!r || !b->inWorld) continue;
+            Rigidbody* rb = b->rigidbody;
+            Transform* t = rb->transform();
+            if (pass > 0 && t->version() == b->seenVersion) continue;
+            if (pass == 0 && !r->isActive()) continue;
+            if (pass == 0 && rb->isKinematic() && t->version() == b->seenVersion) {
+                // a kinematic body only moves when told; write back a MovePosition
+                btTransform frame = r->getWorldTransform();
+                Vector3 p = FromBt(frame.getOrigin()) - FromBt(frame.getRotation()) * rb->centerOfMass();
+                if ((p - t->position()).sqrMagnitude() < 1e-12f &&
+                    Quaternion::Dot(FromBt(frame.getRotation()), t->rotation()) > 0.9999999f)
+                    continue;
+            }
+            const btTransform& frame = r->getWorldTransform();
+            if (!FrameFinite(frame) || !std::isfinite(r->getLinearVelocity().length2()) ||
+                !std::isfinite(r->getAngularVelocity().length2())) {
+                rb->Accept(false, "simulated state");
+                btTransform good = BodyFrame(rb, b->lastGoodPosition, b->lastGoodRotation);
+                r->setWorldTransform(good);
+                r->setInterpolationWorldTransform(good);
+                r->setLinearVelocity(ToBt(b->lastGoodVelocity));
+                r->setAngularVelocity(ToBt(b->lastGoodAngular));
+                r->clearForces();
+                continue;
+            }
+            Quaternion q = FromBt(frame.getRotation()).normalized();
+            Vector3 p = FromBt(frame.getOrigin()) - q * rb->centerOfMass();
+            t->SetPositionAndRotation(p, q);
+            b->seenVersion = t->version();
+            b->lastGoodPosition = p;
+            b->lastGoodRotation = q;
+            for (Collider* c : b->colliders) c->seenVersion_ = c->transform()->version();
+            again = true;
+        }
+        if (!again) break;
+    }
+    for (size_t i = 0; i < joints_.size();) {
+        Joint* j = joints_[i];
+        j->PostStep(dt);
+        if (!j->broken) {
+            ++i;
+            continue;
+        }
+        joints_.erase(joints_.begin() + static_cast<long>(i));
+        j->Release();
+        float force = j->currentForce().magnitude();
+        Ref<GameObject> owner(j->gameObject());
+        Ref<Joint> self(j);
+        auto& comps = owner->components();
+        for (size_t k = 0; owner && k < comps.size(); ++k) {
+            Component* comp = comps[k].get();
+            if (comp->IsDestroyPending()) continue;
+            comp->OnJointBreak(force);
+        }
+        if (self) Destroy(self.get());
+    }
+    for (size_t i = 0; i < vehicles_.size(); ++i) physics_detail::VehiclePostStep(*this, vehicles_[i], dt);
+}
+
+// ---- events -------------------------------------------------------------------
+
+void PhysicsWorld::GatherPairs() {
+    contacts_.clear();
+    btDispatcher* d = bt_->world.getDispatcher();
+    int n = d->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        Body* A = BodyOf(m->getBody0());
+        Body* B = BodyOf(m->getBody1());
+        if (!A || !B) continue;
+        bool trigger = A->trigger() || B->trigger();
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > kContactSlop) continue;
+            Collider* ca = physics_detail::ColliderOf(m->getBody0(), pt.m_index0);
+            Collider* cb = physics_detail::ColliderOf(m->getBody1(), pt.m_index1);
+            if (!ca || !cb || ca == cb) continue;
+            Contact c{ca->GetInstanceID(), cb->GetInstanceID(), ca, cb, trigger,
+                      FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(pt.m_normalWorldOnB),
+                      pt.getDistance()};
+            if (c.idA > c.idB) {
+                std::swap(c.idA, c.idB);
+                std::swap(c.a, c.b);
+                c.normal = -c.normal;
+            }
+            contacts_.push_back(c);
+        }
+    }
+    std::stable_sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
+        if (x.idA != y.idA) return x.idA < y.idA;
+        if (x.idB != y.idB) return x.idB < y.idB;
+        return x.trigger < y.trigger;
+    });
+
+    auto pointVelocity = [](Collider* c, Vector3 p) -> Vector3 {
+        Rigidbody* rb = c->attachedRigidbody();
+        if (!rb || !rb->body()) return {};
+        Body* b = rb->body();
+        btRigidBody* r = b->rigid();
+        Vector3 v = rb->isKinematic() ? FromBt(r->getLinearVelocity()) : b->lastGoodVelocity;
+        Vector3 w = rb->isKinematic() ? FromBt(r->getAngularVelocity()) : b->lastGoodAngular;
+        return v + Vector3::Cross(w, p - FromBt(r->getCenterOfMassPosition()));
+    };
+
+    current_.clear();
+    for (size_t i = 0; i < contacts_.size();) {
+        size_t j = i;
+        while (j < contacts_.size() && contacts_[j].idA == contacts_[i].idA && contacts_[j].idB == contacts_[i].idB &&
+               contacts_[j].trigger == contacts_[i].trigger)
+            ++j;
+        const Contact& c = contacts_[i];
+        Pair p{c.idA, c.idB, c.trigger, Ref<Collider>(c.a), Ref<Collider>(c.b), i, j - i, {}};
+        if (!c.trigger) p.relativeVelocity = pointVelocity(c.b, c.point) - pointVelocity(c.a, c.point);
+        current_.push_back(std::move(p));
+        i = j;
+    }
+}
+
+void PhysicsWorld::DispatchEvents() {
+    events_.clear();
+    size_t i = 0, j = 0;
+    for (size_t k = 0; k < current_.size(); ++k) current_[k].entered = false;
+    while (i < previous_.size() || j < current_.size()) {
+        if (j >= current_.size() || (i < previous_.size() && previous_[i] < current_[j])) {
+            if (previous_[i].entered) events_.push_back({Event::Exit, 0, previous_[i]});
+            ++i;
+        } else if (i >= previous_.size() || current_[j] < previous_[i]) {
+            events_.push_back({Event::Enter, j, {}});
+            ++j;
+        } else {
+            current_[j].entered = previous_[i].entered;
+            events_.push_back({previous_[i].entered ? Event::Stay : Event::Enter, j, {}});
+            ++j;
+            ++i;
+        }
+    }
+    std::swap(previous_, current_);
+    dispatching_ = true;
+    for (size_t k = 0; k < events_.size(); ++k) {
+        Event& e = events_[k];
+        if (e.type == Event::Exit) {
+            Deliver(e.type, e.pair);
+            continue;
+        }
+        if (previous_[e.index].gone) continue;
+        Pair& p = previous_[e.index];
+        if (!AliveForEvents(p.a.get()) || !AliveForEvents(p.b.get())) continue;
+        p.entered = true;
+        Pair copy = p;
+        Deliver(e.type, copy);
+    }
+    dispatching_ = false;
+    FlushDeferred();
+    previous_.erase(std::remove_if(previous_.begin(), previous_.end(), [](const Pair& p) { return p.gone; }),
+                    previous_.end());
+}
+
+bool PhysicsWorld::AliveForEvents(Collider* c) const { return c && c->registered_ && !c->IsDestroyPending(); }
+
+void PhysicsWorld::Deliver(int type, const Pair& pair) {
+    Collider* a = pair.a.get();
+    Collider* b = pair.b.get();
+    if (!a || !b) return;
+    struct {
+        int type;
+        const Pair& pair;
+    } e{type, pair};
+
+    for (int side = 0; side < 2; ++side) {
+        Collider* self = side == 0 ? a : b;
+        Collider* other = side == 0 ? b : a;
+        Ref<Collider> selfRef(self), otherRef(other);
+        Collision local;
+        Collision& col = dispatching_ ? scratch_ : local;
+        if (!e.pair.trigger) {
+            Rigidbody* orb = other->attachedRigidbody();
+            col.collider = other;
+            col.rigidbody = orb;
+            col.gameObject = other->gameObject();
+            col.transform = orb ? orb->transform() : other->transform();
+            col.relativeVelocity = side == 0 ? e.pair.relativeVelocity : -e.pair.relativeVelocity;
+            col.contacts.clear();
+            if (e.type != Event::Exit)
+                for (size_t k = e.pair.first; k < e.pair.first + e.pair.count && k < contacts_.size(); ++k) {
+                    const Contact& c = contacts_[k];
+                    col.contacts.push_back({c.point, side == 0 ? c.normal : -c.normal, self, other, c.separation});
+                }
+        }
+        GameObject* receivers[2] = {self->gameObject(), nullptr};
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != self->gameObject())
+            receivers[1] = rb->gameObject();
+        for (GameObject* g : receivers) {
+            if (!g || g->IsDestroyPending()) continue;
+            Ref<GameObject> gref(g);
+            for (size_t k = 0; gref && k < g->components().size(); ++k) {
+                Component* comp = g->components()[k].get();
+                if (comp->IsDestroyPending()) continue;
+                if (!selfRef || !otherRef) return;
+                if (e.pair.trigger) {
+                    switch (e.type) {
+                    case Event::Enter: comp->OnTriggerEnter(other); break;
+                    case Event::Stay: comp->OnTriggerStay(other); break;
+                    case Event::Exit: comp->OnTriggerExit(other); break;
+                    }
+                } else {
+                    switch (e.type) {
+                    case Event::Enter: comp->OnCollisionEnter(col); break;
+                    case Event::Stay: comp->OnCollisionStay(col); break;
+                    case Event::Exit: comp->OnCollisionExit(col); break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void PhysicsWorld::ExitPairsOf(Collider* c) {
+    uint64_t id = c->GetInstanceID();
+    size_t firstExit = deferred_.size();
+    for (auto& p : previous_) {
+        if (p.gone || (p.idA != id && p.idB != id)) continue;
+        p.gone = true;
+        if (!p.entered) continue; // its Enter never went out
+        Pair copy = p;
+        copy.count = 0;
+        deferred_.push_back({Event::Exit, 0, std::move(copy)});
+    }
+    if (dispatching_) return;
+    previous_.erase(std::remove_if(previous_.begin(), previous_.end(), [](const Pair& p) { return p.gone; }),
+                    previous_.end());
+    if (deferred_.size() > firstExit) FlushDeferred();
+}
+
+void PhysicsWorld::FlushDeferred() {
+    // exits raised while delivering are handed out after the step's own events
+    bool was = dispatching_;
+    dispatching_ = true;
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        Pair p = deferred_[i].pair;
+        Deliver(Event::Exit, p);
+    }
+    deferred_.clear();
+    dispatching_ = was;
+}
+
+// ---- queries --------------------------------------------------------------------
+
+namespace {
+
+bool Admit(const btCollisionObject* o, int mask, bool triggers) {
+    Body* b = BodyOf(o);
+    if (!b) return false;
+    if (b->trigger() && !triggers) return false;
+    return (b->layerBits & static_cast<uint32_t>(mask)) != 0;
+}
+
+bool ColliderAdmitted(const Collider* c, int mask) {
+    return c && ((static_cast<uint32_t>(mask) >> c->cachedLayer) & 1u);
+}
+
+int ShapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : 0; }
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    int mask;
+    bool triggers;
+    mutable Collider* collider = nullptr;
+    ClosestRay(const btVector3& from, const btVector3& to, int m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, m_rayFromWorld, m_rayToWorld, hit, f, n)) return true;
+        Collider* c = physics_detail::ColliderOf(o, 0);
+        if (hit && f < m_closestHitFraction && ColliderAdmitted(c, mask)) {
+            auto* self = const_cast<ClosestRay*>(this);
+            self->m_closestHitFraction = f;
+            self->m_collisionObject = o;
+            self->m_hitNormalWorld = n;
+            self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+            collider = c;
+        }
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
+        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
+        collider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    btVector3 from, to;
+    int mask;
+    bool triggers;
+    std::vector<RaycastHit>& out;
+    float length;
+    AllRays(const btVector3& f, const btVector3& t, int m, bool tr, std::vector<RaycastHit>& o, float len)
+        : from(f), to(t), mask(m), triggers(tr), out(o), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, from, to, hit, f, n)) return true;
+        if (hit) const_cast<AllRays*>(this)->Add(physics_detail::ColliderOf(o, 0), f, n);
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
+        m_collisionObject = r.m_collisionObject;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Add(c, r.m_hitFraction, n);
+        return 1;
+    }
+    void Add(Collider* c, btScalar fraction, const btVector3& n) {
+        if (!ColliderAdmitted(c, mask)) return;
+        RaycastHit h;
+        h.point = FromBt(from.lerp(to, fraction));
+        h.normal = FromBt(n.normalized());
+        h.distance = fraction * length;
+        h.collider = c;
+        for (auto& e : out)
+            if (e.collider == c) {
+                if (h.distance < e.distance) e = h;
+                return;
+            }
+        out.push_back(h);
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    int mask;
+    bool triggers;
+    std::vector<RaycastHit>* all = nullptr;
+    float length;
+    btVector3 from, to;
+    RaycastHit best;
+    bool any = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_hitCollisionObject, ShapeIndex(r.m_localShapeInfo));
+        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
+        // a shape that already overlaps at the start is not a hit of the sweep
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit h;
+        h.point = FromBt(r.m_hitPointLocal);
+        h.normal = FromBt(n.normalized());
+        h.distance = r.m_hitFraction * length;
+        h.collider = c;
+        if (all) {
+            for (auto& e : *all)
+                if (e.collider == c) {
+                    if (h.distance < e.distance) e = h;
+                    return m_closestHitFraction;
+                }
+            all->push_back(h);
+            return m_closestHitFraction;
+        }
+        if (!any || h.distance < best.distance) {
+            best = h;
+            any = true;
+            m_closestHitFraction = r.m_hitFraction;
+        }
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* query;
+    int mask;
+    bool triggers;
+    std::vector<Collider*>& out;
+    OverlapCallback(const btCollisionObject* q, int m, bool t, std::vector<Collider*>& o)
+        : query(q), mask(m), triggers(t), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return o != query && Admit(o, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool otherIs1 = w0->getCollisionObject() == query;
+        const btCollisionObject* o = otherIs1 ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = physics_detail::ColliderOf(o, otherIs1 ? index1 : index0);
+        if (!ColliderAdmitted(c, mask)) return 0;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        return 0;
+    }
+};
+
+void FillHit(RaycastHit& h) {
+    if (!h.collider) return;
+    h.rigidbody = h.collider->attachedRigidbody();
+    h.transform = h.rigidbody ? h.rigidbody->transform() : h.collider->transform();
+}
+
+bool Direction(Vector3 dir, float maxDistance, Vector3& unit, float& length) {
+    if (!dir.IsFinite() || dir.sqrMagnitude() < 1e-12f || std::isnan(maxDistance) || maxDistance < 0) return false;
+    unit = dir.normalized();
+    length = std::min(maxDistance, kFarAway);
+    return true;
+}
+
+} // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, RaycastHit* hit, float maxDistance, int mask, bool triggers) {
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
+    ClosestRay cb(from, to, mask, triggers);
+    bt_->world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.collider) return false;
+    if (hit) {
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->collider = cb.collider;
+        FillHit(*hit);
+    }
+    return true;
+}
+
+void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHit>& out, float maxDistance, int mask,
+                              bool triggers) {
+    out.clear();
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
+    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
+    AllRays cb(from, to, mask, triggers, out, length);
+    bt_->world.rayTest(from, to, cb);
+    for (auto& h : out) FillHit(h);
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance < y.distance;
+    });
+}
+
+bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir, RaycastHit* hit,
+                         float maxDistance, int mask, bool triggers) {
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
+    SweepCallback cb;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.length = length;
+    btQuaternion q = ToBt(rotation.normalized());
+    bt_->world.convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
+                               btTransform(q, ToBt(origin + unit * length)), cb);
+    if (!cb.any) return false;
+    if (hit) {
+        *hit = cb.best;
+        FillHit(*hit);
+    }
+    return true;
+}
+
+void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir,
+                            std::vector<RaycastHit>& out, float maxDistance, int mask, bool triggers) {
+    out.clear();
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
+    SweepCallback cb;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.length = length;
+    cb.all = &out;
+    btQuaternion q = ToBt(rotation.normalized());
+    bt_->world.convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
+                               btTransform(q, ToBt(origin + unit * length)), cb);
+    for (auto& h : out) FillHit(h);
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance < y.distance;
+    });
+}
+
+void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,
+                           int mask, bool triggers) {
+    out.clear();
+    if (!origin.IsFinite() || !rotation.IsFinite()) return;
+    btCollisionObject query;
+    query.setCollisionShape(shape);
+    query.setWorldTransform(ToBt(origin, rotation.normalized()));
+    OverlapCallback cb(&query, mask, triggers, out);
+    bt_->world.contactTest(&query, cb);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+}
+
+} // namespace engine

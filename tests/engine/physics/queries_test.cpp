@@ -1,0 +1,200 @@
+// Ray casts, sweeps and overlaps against a small hand-built world.
+
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include <algorithm>
+
+using namespace engine;
+using physics_test::PhysicsWorldTest;
+
+namespace {
+
+/// Along +z from (0, 1, 0): a trigger at z = 3, a box "A" at z = 5 (layer 0), a box "B" at
+/// z = 10 (layer 8), all 1 m cubes; the ground slab lies below y = 0.
+class QueryTest : public PhysicsWorldTest {
+protected:
+    GameObject *ground, *trigger, *a, *b;
+    void SetUp() override {
+        ground = Ground();
+        trigger = Trigger("Zone", {0, 1, 3}, {1, 1, 1});
+        a = StaticBox("A", {0, 1, 5}, {1, 1, 1});
+        b = StaticBox("B", {0, 1, 10}, {1, 1, 1}, 8);
+    }
+};
+
+struct RayCase {
+    const char* name;
+    int mask;
+    QueryTriggerInteraction triggers;
+    float maxDistance;
+    const char* expected; // nullptr: a miss
+    float distance;
+};
+
+TEST_F(QueryTest, RaycastHonoursMaskTriggersAndDistance) {
+    const RayCase cases[] = {
+        {"nearest solid", ~0, QueryTriggerInteraction::UseGlobal, Physics::kInfinity, "A", 4.5f},
+        {"trigger asked for", ~0, QueryTriggerInteraction::Collide, Physics::kInfinity, "Zone", 2.5f},
+        {"mask of layer 8", LayerMask::Of(8), QueryTriggerInteraction::UseGlobal, Physics::kInfinity, "B", 9.5f},
+        {"mask of nothing", 0, QueryTriggerInteraction::Collide, Physics::kInfinity, nullptr, 0},
+        {"short of A", ~0, QueryTriggerInteraction::UseGlobal, 4.4f, nullptr, 0},
+        {"just reaching A", ~0, QueryTriggerInteraction::UseGlobal, 4.6f, "A", 4.5f},
+        {"mask skips A for B", ~LayerMask::Of(0), QueryTriggerInteraction::Ignore, 20, "B", 9.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        bool got = Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, c.maxDistance, c.mask, c.triggers);
+        ASSERT_EQ(got, c.expected != nullptr);
+        EXPECT_EQ(got, Physics::Raycast({0, 1, 0}, {0, 0, 1}, c.maxDistance, c.mask, c.triggers));
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+        EXPECT_EQ(hit.transform, hit.collider->transform());
+        EXPECT_EQ(hit.rigidbody, nullptr);
+    }
+}
+
+TEST_F(QueryTest, GlobalTriggerSettingAndMisses) {
+    Physics::queriesHitTriggers = true;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, hit)) << "nothing to the side";
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 0}, hit)) << "no direction";
+    EXPECT_FALSE(Physics::Raycast({0, 1, NAN}, {0, 0, 1}, hit));
+}
+
+TEST_F(QueryTest, RaycastAllListsEveryColliderNearestFirst) {
+    auto hits = Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, Physics::kInfinity, ~0, QueryTriggerInteraction::Collide);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->gameObject(), trigger);
+    EXPECT_EQ(hits[1].collider->gameObject(), a);
+    EXPECT_EQ(hits[2].collider->gameObject(), b);
+    EXPECT_NEAR(hits[2].distance, 9.5f, 1e-3f);
+    EXPECT_EQ(Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, 6).size(), 1u);
+}
+
+TEST_F(QueryTest, BoxCastsFindTheFaceTheBoxReaches) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::BoxCast({0, 1, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), a);
+    EXPECT_NEAR(hit.distance, 4.25f, 0.02f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 0.02f);
+
+    // turned by 45 degrees, the box reaches sqrt(2) * 0.5 ahead of its centre
+    ASSERT_TRUE(Physics::BoxCast({0, 1, 0}, {0.5f, 0.25f, 0.5f}, {0, 0, 1}, hit, Quaternion::Euler(0, 45, 0)));
+    EXPECT_NEAR(hit.distance, 4.5f - 0.7071f, 0.03f);
+
+    // a box dropped onto the ground, as the safe-ground scan does
+    ASSERT_TRUE(Physics::BoxCast({20, 10, 20}, {1, 0.5f, 1}, {0, -1, 0}, hit, Quaternion::identity(), 100));
+    EXPECT_EQ(hit.collider->gameObject(), ground);
+    EXPECT_NEAR(hit.distance, 9.5f, 0.03f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-3f);
+    EXPECT_FALSE(Physics::BoxCast({20, 10, 20}, {1, 0.5f, 1}, {0, -1, 0}, hit, Quaternion::identity(), 9));
+    EXPECT_FALSE(Physics::BoxCast({20, 10, 20}, {1, 0.5f, 1}, {0, -1, 0}, hit, Quaternion::identity(), 100,
+                                  LayerMask::Of(8)));
+
+    auto all = Physics::BoxCastAll({0, 1, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, Quaternion::identity(), 20, ~0,
+                                   QueryTriggerInteraction::Collide);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].collider->gameObject(), trigger);
+    EXPECT_EQ(all[1].collider->gameObject(), a);
+    EXPECT_EQ(all[2].collider->gameObject(), b);
+}
+
+TEST_F(QueryTest, BoxCastAllReportsEachColliderOnceAndSkipsStartOverlaps) {
+    // a sweep from inside A does not report A
+    auto fromInside = Physics::BoxCastAll({0, 1, 5}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, Quaternion::identity(), 20);
+    ASSERT_EQ(fromInside.size(), 1u);
+    EXPECT_EQ(fromInside[0].collider->gameObject(), b);
+    // a wide box over a compound body touching two of its colliders lists both, once each
+    GameObject* body = GameObject::Create("Body");
+    body->transform()->SetPosition({30, 1, 0});
+    body->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* part = GameObject::Create("Part", body->transform());
+        part->transform()->SetLocalPosition({x, 0, 0});
+        part->AddComponent<BoxCollider>();
+    }
+    auto hits = Physics::BoxCastAll({30, 1, -5}, {2, 0.25f, 0.25f}, {0, 0, 1}, Quaternion::identity(), 10);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NE(hits[0].collider, hits[1].collider);
+    EXPECT_EQ(hits[0].rigidbody, body->GetComponent<Rigidbody>());
+    EXPECT_EQ(hits[0].transform, body->transform());
+}
+
+TEST_F(QueryTest, SphereCastStopsAtRadius) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), a);
+    EXPECT_NEAR(hit.distance, 4.0f, 0.02f);
+    EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, hit, 3.9f));
+    EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, 0, {0, 0, 1}, hit));
+}
+
+TEST_F(QueryTest, OverlapsFindTouchingCollidersOnly) {
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->gameObject()->name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 5}, 0.3f)), V{"A"});
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 4}, 0.4f)), V{}) << "A's face is 0.5 m away";
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 4}, 0.6f)), V{"A"});
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 3}, 0.4f)), V{}) << "triggers are left out by default";
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 3}, 0.4f, ~0, QueryTriggerInteraction::Collide)), V{"Zone"});
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0.2f, 5}, 1)), (V{"A", "Ground"}));
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 0.2f, 5}, 1, LayerMask::Of(8))), V{});
+    EXPECT_EQ(names(Physics::OverlapBox({0, 1, 7.5f}, {0.2f, 0.2f, 2.6f})), (V{"A", "B"}));
+    EXPECT_EQ(names(Physics::OverlapBox({0, 1, 7.5f}, {0.2f, 0.2f, 1.9f})), V{});
+
+    std::vector<Collider*> reused;
+    reused.reserve(8);
+    auto* before = reused.data();
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 0.2f, 5}, 1, reused), 2);
+    EXPECT_EQ(reused.data(), before);
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({50, 50, 50}, 1, reused), 0);
+    EXPECT_TRUE(reused.empty());
+}
+
+TEST_F(QueryTest, QueriesFollowCollidersThatMoveOrLeave) {
+    a->transform()->SetPosition({0, 1, 7});
+    Tick();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    a->GetComponent<BoxCollider>()->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), b);
+    Destroy(b);
+    Tick();
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+}
+
+TEST_F(QueryTest, PerColliderLayersInsideOneBody) {
+    GameObject* car = GameObject::Create("Car");
+    car->layer = 3;
+    car->transform()->SetPosition({0, 1, -10});
+    car->AddComponent<BoxCollider>();
+    GameObject* bumper = GameObject::Create("Bumper", car->transform());
+    bumper->layer = 6;
+    bumper->transform()->SetLocalPosition({0, 0, 2});
+    bumper->AddComponent<BoxCollider>();
+    car->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, -20}, {0, 0, 1}, hit, 30, LayerMask::Of(3)));
+    EXPECT_EQ(hit.collider->gameObject(), car);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 1, -20}, {0, 0, 1}, hit, 30, LayerMask::Of(6)));
+    EXPECT_EQ(hit.collider->gameObject(), bumper);
+    EXPECT_EQ(hit.rigidbody, car->GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.transform, car->transform());
+    EXPECT_EQ(bumper->GetComponent<BoxCollider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+}
+
+} // namespace
