@@ -113,7 +113,9 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
         if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
-        return a.mesh->id() < b.mesh->id();
+        if (a.mesh->id() != b.mesh->id()) return a.mesh->id() < b.mesh->id();
+        // near first inside a batch, so that the depth test spares hidden pixels
+        return a.distance < b.distance;
     });
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
