@@ -7,7 +7,8 @@
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/render/overlay/UIPass.h"
+#include "engine/render/passes/EffectsPass.h"
+#include "engine/render/passes/UIPass.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -56,6 +57,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     Runtime rt;
     GLRenderer renderer;
     UIPass::Install();
+    EffectsPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
 

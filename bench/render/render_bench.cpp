@@ -6,7 +6,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Render.h"
-#include "engine/render/overlay/UIPass.h"
+#include "engine/render/passes/UIPass.h"
 #include "engine/ui/UI.h"
 
 #include <GL/glew.h>

@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/render/Textures.h"
+#include "engine/render/effects/LineRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/passes/EffectsPass.h"
 #include "engine/ui/UI.h"
 
 #include <cmath>
@@ -117,6 +120,63 @@ std::shared_ptr<Texture2D> Disc(int size) {
         }
     t->Apply();
     return t;
+}
+
+// a comet that loops over the road and leaves a fading trail
+class Comet : public Behaviour {
+public:
+    Vector3 centre{1.2f, 3.4f, 6};
+    std::vector<Vector3> trail;
+    void Update() override {
+        float t = Time::time * 1.3f;
+        Vector3 p = centre + Vector3{std::sin(t) * 2.6f, std::sin(2 * t) * 0.7f, std::cos(t) * 1.2f};
+        transform()->SetPosition(p);
+        trail.insert(trail.begin(), p);
+        if (trail.size() > 28) trail.pop_back();
+        GetComponent<LineRenderer>()->SetPositions(trail);
+    }
+};
+
+void BuildEffects() {
+    // sparks: a burst every second and a half, falling back, lighting the ground
+    GameObject* fountain = GameObject::Create("Sparks");
+    fountain->transform()->SetPosition({-1.6f, 0.2f, 5});
+    ParticleSystem* ps = fountain->AddComponent<ParticleSystem>();
+    ps->main.duration = 1.5f;
+    ps->main.loop = true;
+    ps->main.startLifetime = MinMax::Between(0.9f, 1.5f);
+    ps->main.startSpeed = MinMax::Between(5, 8);
+    ps->main.startSize = MinMax::Between(0.25f, 0.55f);
+    ps->main.startColor.color = {1, 0.55f, 0.12f, 1};
+    ps->main.startColor.colorMax = {1, 0.9f, 0.35f, 1};
+    ps->main.startColor.range = true;
+    ps->main.gravityModifier = 0.9f;
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->emission.rateOverTime = 12;
+    ps->emission.bursts.push_back({0, 45, 1, 0.01f, 1});
+    ps->shape.shapeType = ParticleSystemShapeType::Cone;
+    ps->shape.angle = 28;
+    ps->shape.radius = 0.25f;
+    ps->shape.rotation = {-90, 0, 0};
+    ps->lights.enabled = true;
+    ps->lights.ratio = 0.1f;
+    ps->lights.maxLights = 3;
+    ps->lights.range = 4;
+    ps->lights.intensity = 0.8f;
+    auto* look = fountain->AddComponent<ParticleSystemRenderer>();
+    look->additive = true;
+
+    GameObject* comet = CreatePrimitive(PrimitiveType::Sphere, std::make_shared<Material>("Comet", Color{0.6f, 0.95f, 1, 1}));
+    comet->transform()->SetLocalScale({0.45f, 0.45f, 0.45f});
+    comet->GetComponent<MeshRenderer>()->material()->EnableKeyword("_EMISSION");
+    comet->GetComponent<MeshRenderer>()->material()->SetColor("_EmissionColor", {0.2f, 0.5f, 0.6f, 1});
+    LineRenderer* line = comet->AddComponent<LineRenderer>();
+    line->startWidth = 0.4f;
+    line->endWidth = 0.02f;
+    line->startColor = {0.55f, 0.95f, 1, 0.9f};
+    line->endColor = {0.2f, 0.5f, 1, 0};
+    comet->AddComponent<LineRendererStyle>()->additive = true;
+    comet->AddComponent<Comet>();
 }
 
 void BuildHud() {
@@ -265,6 +325,7 @@ void Build() {
         Tree({-10.5f - wobble, 0, z}, 5.5f + wobble * 0.6f, leaves, bark);
         Tree({11 + wobble, 0, z + 5}, 6.0f - wobble * 0.3f, leaves, bark);
     }
+    BuildEffects();
     BuildHud();
     // rocks: low wedges by the road
     auto stone = Paint("Stone", {0.55f, 0.55f, 0.58f, 1});

@@ -1,7 +1,7 @@
 #include "tests/engine/platform/GLFixture.h"
 
 #include "engine/render/Textures.h"
-#include "engine/render/overlay/UIPass.h"
+#include "engine/render/passes/UIPass.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;

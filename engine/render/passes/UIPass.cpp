@@ -1,4 +1,4 @@
-#include "engine/render/overlay/UIPass.h"
+#include "engine/render/passes/UIPass.h"
 
 #include "engine/render/Font.h"
 #include "engine/render/Textures.h"
