@@ -263,7 +263,7 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
         meshes[static_cast<int>(PrimitiveType::Wedge)] = Mesh::Wedge();
         meshes[static_cast<int>(PrimitiveType::Cylinder)] = Mesh::Cylinder(0.5f, 2, 12);
         meshes[static_cast<int>(PrimitiveType::Cone)] = Mesh::Cone(0.5f, 1, 12);
-        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 8);
+        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 6);
         meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
         meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
