@@ -28,6 +28,15 @@ void Mesh::MarkChanged() {
     }
 }
 
+bool Mesh::valid() const {
+    if (checkedVersion_ != version_) {
+        checkedVersion_ = version_;
+        valid_ = triangles.size() % 3 == 0 &&
+                 std::all_of(triangles.begin(), triangles.end(), [n = vertices.size()](uint32_t i) { return i < n; });
+    }
+    return valid_;
+}
+
 void Mesh::RecalculateNormals() {
     normals.assign(vertices.size(), Vector3::zero());
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {

@@ -45,6 +45,9 @@ public:
     uint64_t version() const { return version_; }
     uint64_t id() const { return id_; }
     size_t triangleCount() const { return triangles.size() / 3; }
+    /// whole triangles whose indices all name a vertex (checked once per version);
+    /// a mesh that fails is not drawn
+    bool valid() const;
 
     /// appends one flat triangle (a, b, c clockwise from the front)
     void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua = {0, 0}, Vector2 ub = {1, 0},
@@ -73,6 +76,8 @@ public:
 private:
     MeshBounds bounds_;
     uint64_t version_ = 1;
+    mutable uint64_t checkedVersion_ = 0;
+    mutable bool valid_ = false;
     uint64_t id_ = NextId();
     static uint64_t NextId();
 };

@@ -104,6 +104,11 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
         const Mesh* mesh = r->drawnMesh();
         const auto& mats = r->sharedMaterials();
         if (!mesh || mats.empty() || !mats[0] || mesh->triangles.empty()) continue;
+        if (!mesh->valid()) {
+            if (brokenMeshes_.insert(mesh->id()).second)
+                Log::Warning("Mesh {} has triangles that name missing vertices; it is not drawn", mesh->name);
+            continue;
+        }
         int layer = r->gameObject()->layer;
         if (!(cam->cullingMask & (1u << (layer & 31)))) {
             ++culled;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -159,6 +160,7 @@ private:
     void BuildView(const Camera* cam, const FrameLighting& lighting, int width, int height, FrameView& view,
                    int& culled) const;
 
+    mutable std::set<uint64_t> brokenMeshes_; // warned about once
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
