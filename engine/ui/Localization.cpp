@@ -1,0 +1,150 @@
+#include "engine/ui/Localization.h"
+
+#include "engine/ui/LocalizedText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine::ui {
+namespace {
+
+std::string SystemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) {
+            std::string s(v);
+            s = s.substr(0, s.find_first_of("_.@-"));
+            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        }
+    return {};
+}
+
+} // namespace
+
+Localization& Localization::Get() { return Runtime::Get().System<Localization>(); }
+
+void Localization::EnsureLoaded() {
+    if (!loaded_) LoadFolder();
+}
+
+void Localization::LoadFolder(const std::string& folder) {
+    loaded_ = true;
+    tables_.clear();
+    order_.clear();
+    const std::string dir = folder.empty() ? FileUtil::Join(Application::assetsPath(), "localisation") : folder;
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) Log::Warning("Localisation: cannot read {}: {}", dir, ec.message());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        auto text = FileUtil::ReadFile(f.string());
+        if (!text) {
+            Log::Warning("Localisation: cannot read {}", f.string());
+            continue;
+        }
+        LoadLanguage(f.stem().string(), *text);
+    }
+}
+
+bool Localization::LoadLanguage(const std::string& language, std::string_view json) {
+    loaded_ = true;
+    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Warning("Localisation: the table of {} is not a JSON object of texts", language);
+        return false;
+    }
+    std::map<std::string, std::string, std::less<>> table;
+    int skipped = 0;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it->is_string()) table[it.key()] = it->get<std::string>();
+        else ++skipped;
+    }
+    if (skipped > 0) Log::Warning("Localisation: {} entries of {} are not texts and were skipped", skipped, language);
+    if (!tables_.contains(language)) {
+        order_.push_back(language);
+        std::sort(order_.begin(), order_.end());
+    }
+    tables_[language] = std::move(table);
+    // until someone picks a language, the best table so far is the current one
+    if (!chosen_ || !tables_.contains(current_)) {
+        const std::string system = SystemLanguage();
+        if (tables_.contains(system)) current_ = system;
+        else if (tables_.contains("en")) current_ = "en";
+        else current_ = order_.front();
+    }
+    RefreshAll();
+    return true;
+}
+
+const std::vector<std::string>& Localization::languages() {
+    EnsureLoaded();
+    return order_;
+}
+
+std::string Localization::DisplayName(const std::string& language) {
+    auto name = Get(language, "LanguageName");
+    return name ? *name : language;
+}
+
+const std::string& Localization::currentLanguage() {
+    EnsureLoaded();
+    return current_;
+}
+
+bool Localization::SetLanguage(const std::string& language) {
+    EnsureLoaded();
+    if (!tables_.contains(language)) {
+        Log::Warning("Localisation: no language {}", language);
+        return false;
+    }
+    chosen_ = true;
+    if (language == current_) return true;
+    current_ = language;
+    RefreshAll();
+    return true;
+}
+
+std::optional<std::string> Localization::Get(std::string_view key) { return Get(currentLanguage(), key); }
+
+std::optional<std::string> Localization::Get(const std::string& language, std::string_view key) {
+    EnsureLoaded();
+    auto t = tables_.find(language);
+    if (t == tables_.end()) return std::nullopt;
+    auto it = t->second.find(key);
+    if (it == t->second.end()) return std::nullopt;
+    return it->second;
+}
+
+void Localization::SetGlobalToken(const std::string& name, std::string value) {
+    globalTokens_[name] = std::move(value);
+    RefreshAll();
+}
+
+std::optional<std::string> Localization::GlobalToken(const std::string& name) const {
+    auto it = globalTokens_.find(name);
+    if (it == globalTokens_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Localization::ReportMissing(const std::string& what) {
+    if (reported_.insert(what).second) Log::Warning("Localisation: no text for {} in {}", what, current_);
+}
+
+void Localization::Register(LocalizedText* t) {
+    if (std::find(texts_.begin(), texts_.end(), t) == texts_.end()) texts_.push_back(t);
+}
+
+void Localization::Unregister(LocalizedText* t) { std::erase(texts_, t); }
+
+void Localization::RefreshAll() {
+    auto texts = texts_;
+    for (LocalizedText* t : texts)
+        if (std::find(texts_.begin(), texts_.end(), t) != texts_.end()) t->Refresh();
+}
+
+} // namespace engine::ui
