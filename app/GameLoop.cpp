@@ -11,6 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
+#include "engine/ui/InputField.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +31,7 @@ int RunHeadless(int frames) {
     Runtime rt;
     // draws nothing: no GPU, no window, the same frames
     NullRenderer renderer;
+    UIPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
     // a headless run without a frame limit still ends: ten simulated minutes
@@ -73,6 +75,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
     while (!Application::quitRequested()) {
+        window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {

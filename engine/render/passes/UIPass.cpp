@@ -2,7 +2,9 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/Textures.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 
 #include <algorithm>
 #include <array>
@@ -231,6 +233,14 @@ void UIPass::Build(const std::vector<ui::UIDrawItem>& items, std::vector<Overlay
 void UIPass::Install() {
     Installed& state = Runtime::Get().System<Installed>();
     if (state.id) return;
+    // UI pinned to world points (floating numbers) follows them through the main camera
+    ui::EventSystem::Get().worldToScreen = [](Vector3 world) -> std::optional<Vector2> {
+        Camera* cam = Camera::main();
+        if (!cam) return std::nullopt;
+        Vector3 s = cam->WorldToScreenPoint(world);
+        if (!(s.z > 0)) return std::nullopt;
+        return Vector2{s.x, s.y};
+    };
     state.id = RenderWorld::Get().AddOverlaySource([](int, int, std::vector<OverlayBatch>& out) {
         std::vector<ui::UIDrawItem> items;
         ui::Canvas::CollectAllDrawLists(items);

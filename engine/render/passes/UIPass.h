@@ -12,7 +12,8 @@ namespace engine {
 
 class UIPass {
 public:
-    /// draws the live runtime's UI from now on (once per runtime)
+    /// draws the live runtime's UI from now on, and lets UI that follows world points
+    /// project them through the main camera (once per runtime; headless runs too)
     static void Install();
     /// appends the triangles of `items` (back to front) to `out`
     static void Build(const std::vector<ui::UIDrawItem>& items, std::vector<OverlayBatch>& out);

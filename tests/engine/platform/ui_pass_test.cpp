@@ -2,6 +2,7 @@
 
 #include "engine/render/Textures.h"
 #include "engine/render/passes/UIPass.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;
@@ -186,6 +187,30 @@ TEST_F(UIDraw, MaskedItemsAreClippedAndCanvasGroupsFade) {
     EXPECT_EQ(outside, 0);
     // the row covers x 110..310 and y 85..115 of the screen; the view keeps 150..250 x 85..100
     EXPECT_NEAR(inside, 100 * 15, 100 * 2);
+}
+
+} // namespace
+
+namespace {
+
+using UIWorldPoints = testing_support::World;
+
+TEST_F(UIWorldPoints, UIFollowsWorldPointsThroughTheMainCamera) {
+    Input::SetScreenSize({1280, 720});
+    UIPass::Install();
+    auto& project = ui::EventSystem::Get().worldToScreen;
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(project({0, 0, 10})) << "no camera yet";
+    GameObject* g = GameObject::Create("Camera");
+    g->tag = "MainCamera";
+    g->transform()->SetPosition({0, 2, -5});
+    Camera* cam = g->AddComponent<Camera>();
+    auto ahead = project({3, 1, 20});
+    ASSERT_TRUE(ahead);
+    Vector3 expected = cam->WorldToScreenPoint({3, 1, 20});
+    EXPECT_NEAR(ahead->x, expected.x, 1e-3f);
+    EXPECT_NEAR(ahead->y, expected.y, 1e-3f);
+    EXPECT_FALSE(project({0, 2, -10})) << "behind the camera";
 }
 
 } // namespace
