@@ -1,5 +1,6 @@
 #include "content/scenes/GameScene.h"
 
+#include "content/audio/AudioContent.h"
 #include "content/scenes/CameraFollow.h"
 
 #include "game/front/SceneLoader.h"
@@ -193,6 +194,8 @@ void Build() {
     GameObject* finishLine = FinishGate();
     GameObject* deadLine = DeadLineWall();
     GameObject* border = Border();
+
+    content::audio::CreateAudioBox();
 
     GameObject* loaderObject = GameObject::Create("SceneLoader");
     auto* loader = loaderObject->AddComponent<game::SceneLoader>();
