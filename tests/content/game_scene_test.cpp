@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Selectable.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ class GameSceneTest : public ::testing::Test {
 protected:
     testing_support::TempDataDir dir;
     game::PlayerData saved = game::Data::Player();
+    const bool headless = (Application::SetHeadless(true), true);
     Runtime rt;
     GameSceneTest() {
         GameController::ResetStatics();
@@ -70,10 +72,18 @@ TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
     EXPECT_GT(Vector3::Dot(cam->forward(), Vector3::forward()), 0.8f) << "looking down the road";
     EXPECT_FLOAT_EQ(Camera::main()->farClipPlane, GameController::visibility);
 
-    gc->Pause();
+    // the buttons' press actions reach the controller by name
+    auto press = [](const char* path) {
+        GameObject* g = GameObject::Find(path);
+        ASSERT_NE(g, nullptr) << path;
+        ASSERT_TRUE(g->GetComponent<ui::Button>()->Press()) << path;
+    };
+    press("Canvas/Controls/PauseButton");
+    EXPECT_EQ(Time::timeScale, 0);
     EXPECT_TRUE(gc->pause->gameObject()->activeSelf());
     EXPECT_FALSE(gc->contoller->activeSelf());
-    gc->Resume();
+    press("Canvas/PausePanel/Card/ResumeButton");
+    EXPECT_EQ(Time::timeScale, 1);
     EXPECT_TRUE(gc->contoller->activeSelf());
 }
 
