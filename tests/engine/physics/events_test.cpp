@@ -183,6 +183,25 @@ TEST_F(EventTest, LayerChangeTakesEffectAtTheNextStep) {
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 4.9f, LayerMask::Of(0)));
 }
 
+TEST_F(EventTest, CollidersOfOneBodyFollowTheMatrixEachOnItsOwnLayer) {
+    // a body on layer 3 with a keel on layer 6 hanging 1 m below; layer 6 ignores the ground
+    Ground();
+    Physics::IgnoreLayerCollision(6, 0);
+    GameObject* body = GameObject::Create("Body");
+    body->layer = 3;
+    body->transform()->SetPosition({0, 3, 0});
+    body->AddComponent<BoxCollider>(Vector3(2, 1, 2));
+    GameObject* keel = GameObject::Create("Keel", body->transform());
+    keel->layer = 6;
+    keel->transform()->SetLocalPosition({0, -1.5f, 0});
+    keel->AddComponent<BoxCollider>(Vector3(0.5f, 1, 0.5f));
+    auto* rb = body->AddComponent<Rigidbody>();
+    auto* keelLog = keel->AddComponent<EventLog>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 600));
+    EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.03f) << "rests on its layer-3 box, the keel in the ground";
+    EXPECT_TRUE(keelLog->events.empty());
+}
+
 TEST_F(EventTest, HandlersMayDisableCollidersWhileEventsAreHandedOut) {
     Ground();
     // on touching the ground, each ball switches off the other ball's collider
