@@ -125,7 +125,8 @@ TEST_F(Golf, DrivesStraightUpTheRoadUnderThrottleAndMakesRoadNoise) {
     EXPECT_LE(vc->forwardSpeed(), vc->maxForwardSpeed + 0.5f);
     EXPECT_GT(vc->forwardSpeed(), 0.8f * vc->maxForwardSpeed);
     EXPECT_EQ(vehicle->GroundedWeelCount(), 4);
-    EXPECT_LT(Vehicle::fuel, Vehicle::baseFuel - 30) << "5 s at full throttle burn 35";
+    EXPECT_NEAR(Vehicle::fuel, Vehicle::baseFuel - 5 * vehicle->fuelConsumption, 0.5f)
+        << "5 s at full throttle burn five seconds' worth";
     EXPECT_NEAR(vehicle->audioRoad->volume, 2, 0.15f) << "speed 10 m/s on four wheels";
 
     // the driver leans into a turn
