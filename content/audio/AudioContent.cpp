@@ -47,7 +47,7 @@ const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
     return it->second;
 }
 
-std::shared_ptr<Tavrin::AudioAsset> FindAsset(std::string_view name) {
+std::shared_ptr<game::AudioAsset> FindAsset(std::string_view name) {
     for (const auto& a : Assets())
         if (a->name == name) return a;
     return nullptr;
@@ -67,14 +67,14 @@ const AudioMixerPtr& Mixer() {
     return mixer;
 }
 
-const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets() {
-    static const std::vector<std::shared_ptr<Tavrin::AudioAsset>> assets = [] {
-        std::vector<std::shared_ptr<Tavrin::AudioAsset>> out;
+const std::vector<std::shared_ptr<game::AudioAsset>>& Assets() {
+    static const std::vector<std::shared_ptr<game::AudioAsset>> assets = [] {
+        std::vector<std::shared_ptr<game::AudioAsset>> out;
         for (const SoundRow& row : SoundTable()) {
-            std::shared_ptr<Tavrin::AudioAsset> asset;
+            std::shared_ptr<game::AudioAsset> asset;
             for (auto& a : out)
                 if (a->name == row.asset) asset = a;
-            if (!asset) asset = out.emplace_back(std::make_shared<Tavrin::AudioAsset>(Tavrin::AudioAsset{.name = row.asset}));
+            if (!asset) asset = out.emplace_back(std::make_shared<game::AudioAsset>(game::AudioAsset{.name = row.asset}));
             asset->groupList.push_back({.name = row.group, .multiplier = row.multiplier, .clipList = RowClips(row)});
         }
         return out;
@@ -90,14 +90,14 @@ std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) 
 GameObject* CreateAudioBox() {
     GameObject* g = GameObject::Create("AudioBox");
     // the fader first: a box that wakes without one makes its own
-    g->AddComponent<Tavrin::AudioFader>();
-    auto* box = g->AddComponent<Tavrin::AudioBox>();
+    g->AddComponent<game::AudioFader>();
+    auto* box = g->AddComponent<game::AudioBox>();
     for (const PoolRow& row : PoolTable()) {
         GameObject* poolObject = GameObject::Create(std::string(row.name) + "Pool", g->transform());
-        auto* pool = poolObject->AddComponent<Tavrin::AudioPool>();
+        auto* pool = poolObject->AddComponent<game::AudioPool>();
         pool->audioSourceTemplate = Resources::Load<AudioSource>(SourceTemplatePath(row));
         pool->maxSpawn = row.maxSpawn;
-        Tavrin::AudioBox::AssetPool entry{.audioPool = pool};
+        game::AudioBox::AssetPool entry{.audioPool = pool};
         for (const char* name : row.assets)
             if (auto asset = FindAsset(name)) entry.audioAssetList.push_back(asset);
         box->assetPoolList.push_back(std::move(entry));
@@ -112,13 +112,13 @@ void Register() {
     Resources::RegisterAsset<AudioMixer>("Audio/Mixer", Mixer());
     // the clips that scene buttons play by name, without an audio box
     static const auto helper = [] {
-        std::vector<Tavrin::AudioHelper::Item> items;
+        std::vector<game::AudioHelper::Item> items;
         for (auto [name, asset, group] : {std::tuple{"click", "ui", "click"}, {"error", "ui", "error"},
                                           {"coin", "ui", "iap_small"}, {"paint", "ui", "paint"}})
             items.push_back({name, Clips(asset, group).front()});
-        return std::make_shared<Tavrin::AudioHelper>(std::move(items));
+        return std::make_shared<game::AudioHelper>(std::move(items));
     }();
-    Resources::RegisterAsset<Tavrin::AudioHelper>("Audio/AudioHelper", helper);
+    Resources::RegisterAsset<game::AudioHelper>("Audio/AudioHelper", helper);
 }
 
 } // namespace content::audio

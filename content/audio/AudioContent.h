@@ -26,7 +26,7 @@ void Register();
 engine::GameObject* CreateAudioBox();
 
 /// The sound assets of the locator table, rendered on first use and shared by every box.
-const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets();
+const std::vector<std::shared_ptr<game::AudioAsset>>& Assets();
 /// The clips of one group ("effect", "road_noise"), for components that play on
 /// their own sources without a box; empty for a pair not in the table.
 std::vector<engine::AudioClipPtr> Clips(std::string_view asset, std::string_view group);

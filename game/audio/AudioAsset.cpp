@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
-namespace Tavrin {
+namespace game {
 
 using engine::AudioClipPtr;
 
@@ -60,4 +60,4 @@ AudioClipPtr AudioAssetGroup::Prev() {
 
 void AudioAsset::Play(const std::string& groupName) const { AudioBox::Play(name + "/" + groupName); }
 
-} // namespace Tavrin
+} // namespace game

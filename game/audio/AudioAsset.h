@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 /// A named group of alternative clips. Every selector stores the index it chose in
 /// `index`; on an empty group they return null and change nothing.
@@ -50,4 +50,4 @@ struct AudioAsset {
     void Play(const std::string& groupName) const;
 };
 
-} // namespace Tavrin
+} // namespace game

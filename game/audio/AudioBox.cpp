@@ -5,7 +5,7 @@
 
 #include "engine/render/Camera.h"
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -118,4 +118,4 @@ AudioClipPtr AudioBox::AudioClip(const std::string& locator) {
     return AudioLocator::Parse(locator, box->assetPoolList)->audioClip;
 }
 
-} // namespace Tavrin
+} // namespace game

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 class AudioBox : public engine::Behaviour {
 public:
@@ -62,4 +62,4 @@ private:
     static inline engine::Ref<AudioBox> instance_;
 };
 
-} // namespace Tavrin
+} // namespace game

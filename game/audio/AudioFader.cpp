@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -85,4 +85,4 @@ Coroutine AudioFader::FadeTo(AudioSource* audioSource, float toVolume, float dur
     fadeDict.erase(key);
 }
 
-} // namespace Tavrin
+} // namespace game

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 class AudioFader : public engine::Behaviour {
 public:
@@ -56,4 +56,4 @@ private:
     static inline engine::Ref<AudioFader> instance_;
 };
 
-} // namespace Tavrin
+} // namespace game

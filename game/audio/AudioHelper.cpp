@@ -1,6 +1,6 @@
 #include "game/audio/AudioHelper.h"
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -27,4 +27,4 @@ void AudioHelper::Play(const std::string& name) {
     if (it != audioDictionary.end()) audioSource->PlayOneShot(it->second);
 }
 
-} // namespace Tavrin
+} // namespace game

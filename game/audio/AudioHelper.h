@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 class AudioHelper {
 public:
@@ -34,4 +34,4 @@ public:
     void TryInit();
 };
 
-} // namespace Tavrin
+} // namespace game

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -39,4 +39,4 @@ void AudioImpact::OnCollisionEnter(const Collision& collision) {
     activeAt = Time::time + interval;
 }
 
-} // namespace Tavrin
+} // namespace game

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Tavrin {
+namespace game {
 
 class AudioImpact : public engine::Behaviour {
 public:
@@ -40,4 +40,4 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
 };
 
-} // namespace Tavrin
+} // namespace game

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace Tavrin {
+namespace game {
 
 namespace {
 
@@ -81,4 +81,4 @@ AudioLocator::Result* AudioLocator::Parse(std::string_view locator,
     return &result;
 }
 
-} // namespace Tavrin
+} // namespace game

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 class AudioLocator {
 public:
@@ -49,4 +49,4 @@ public:
     static Result* Parse(std::string_view locator, const std::vector<AudioBox::AssetPool>& assetPoolList);
 };
 
-} // namespace Tavrin
+} // namespace game

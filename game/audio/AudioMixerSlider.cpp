@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -37,4 +37,4 @@ void AudioMixerSlider::OnDisable() {
     listener_ = 0;
 }
 
-} // namespace Tavrin
+} // namespace game

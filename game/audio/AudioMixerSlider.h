@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Tavrin {
+namespace game {
 
 class AudioMixerSlider : public engine::Behaviour {
 public:
@@ -38,4 +38,4 @@ private:
     bool warned_ = false;
 };
 
-} // namespace Tavrin
+} // namespace game

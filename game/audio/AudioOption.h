@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace Tavrin {
+namespace game {
 
 struct AudioOption {
     /// how a play call treats the other sounds of the same pool
@@ -35,4 +35,4 @@ struct AudioOption {
     bool loop = false;
 };
 
-} // namespace Tavrin
+} // namespace game

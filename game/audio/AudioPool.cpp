@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Tavrin {
+namespace game {
 
 using namespace engine;
 
@@ -84,4 +84,4 @@ AudioSource* AudioPool::FindAudioSource(const AudioClipPtr& clip) const {
     return nullptr;
 }
 
-} // namespace Tavrin
+} // namespace game

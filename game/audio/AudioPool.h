@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace Tavrin {
+namespace game {
 
 class AudioPool : public engine::Behaviour {
 public:
@@ -45,4 +45,4 @@ private:
     engine::AudioSource* Create();
 };
 
-} // namespace Tavrin
+} // namespace game

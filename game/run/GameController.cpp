@@ -235,18 +235,18 @@ void GameController::Start() {
     }
     if (goldBag && goldBagAnchor) goldBag->transform()->SetPosition(goldBagAnchor->transform()->position());
 
-    Tavrin::AudioBox::CleanUp("music");
+    game::AudioBox::CleanUp("music");
     if (!p.music.empty()) {
-        Tavrin::AudioOption music;
-        music.solo = Tavrin::AudioOption::Solo::Force;
+        game::AudioOption music;
+        music.solo = game::AudioOption::Solo::Force;
         music.loop = true;
-        Tavrin::AudioBox::Play(p.music, music);
+        game::AudioBox::Play(p.music, music);
     }
 
     if (deadLine) deadLine->transform()->SetPosition({0, 0, -static_cast<float>(deadLineBuffer)});
     Invoke("AddRoadBackward", 0.5f);
     InvokeRepeating("BehindDeadLineDamage", 0, 0.25f);
-    Tavrin::AudioImpact::muteAll = false;
+    game::AudioImpact::muteAll = false;
 
     if (challenge.enable && vehicleData) {
         auto& record = vehicleData->nowChallenge;

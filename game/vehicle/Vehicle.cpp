@@ -307,7 +307,7 @@ void Vehicle::OnCollisionEnter(const Collision& collision) {
     float d = (lastV - rb->velocity()).magnitude() * collisionDamage;
     if (d <= 1) return;
     if (d > 60) {
-        Tavrin::AudioBox::Play("ui/vehicle_crash");
+        game::AudioBox::Play("ui/vehicle_crash");
         CameraShaker::ShakeAll(crashShake);
     }
     const ContactPoint* first = collision.contacts.empty() ? nullptr : &collision.contacts.front();

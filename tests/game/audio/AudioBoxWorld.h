@@ -24,15 +24,15 @@ inline engine::AudioClipPtr Clip(float seconds, const std::string& name = "clip"
 }
 
 /// a group of `count` clips named name0, name1, ... each `seconds` long
-inline Tavrin::AudioAssetGroup Group(const std::string& name, int count, float seconds = 1, float multiplier = 1) {
-    Tavrin::AudioAssetGroup g{.name = name, .multiplier = multiplier};
+inline game::AudioAssetGroup Group(const std::string& name, int count, float seconds = 1, float multiplier = 1) {
+    game::AudioAssetGroup g{.name = name, .multiplier = multiplier};
     for (int i = 0; i < count; ++i) g.clipList.push_back(Clip(seconds, name + std::to_string(i)));
     return g;
 }
 
-inline std::shared_ptr<Tavrin::AudioAsset> Asset(const std::string& name,
-                                                 std::initializer_list<Tavrin::AudioAssetGroup> groups) {
-    return std::make_shared<Tavrin::AudioAsset>(Tavrin::AudioAsset{.name = name, .groupList = groups});
+inline std::shared_ptr<game::AudioAsset> Asset(const std::string& name,
+                                                 std::initializer_list<game::AudioAssetGroup> groups) {
+    return std::make_shared<game::AudioAsset>(game::AudioAsset{.name = name, .groupList = groups});
 }
 
 class AudioBoxWorld : public testing_support::World {
@@ -62,13 +62,13 @@ protected:
     }
 
     /// An audio box with one pool per entry; pool i plays assets[i].
-    Tavrin::AudioBox* MakeBox(std::vector<std::vector<std::shared_ptr<Tavrin::AudioAsset>>> assets,
+    game::AudioBox* MakeBox(std::vector<std::vector<std::shared_ptr<game::AudioAsset>>> assets,
                               int maxSpawn = 200) {
         auto* g = engine::GameObject::Create("AudioBox");
-        auto* box = g->AddComponent<Tavrin::AudioBox>();
+        auto* box = g->AddComponent<game::AudioBox>();
         for (size_t i = 0; i < assets.size(); ++i) {
             auto* poolObject = engine::GameObject::Create("Pool" + std::to_string(i), g->transform());
-            auto* pool = poolObject->AddComponent<Tavrin::AudioPool>();
+            auto* pool = poolObject->AddComponent<game::AudioPool>();
             pool->audioSourceTemplate = engine::Resources::Load<engine::AudioSource>("Test/Source");
             pool->maxSpawn = maxSpawn;
             box->assetPoolList.push_back({pool, assets[i]});
@@ -78,7 +78,7 @@ protected:
     }
 
     engine::GameObject* camera = nullptr;
-    std::vector<Tavrin::AudioPool*> pools;
+    std::vector<game::AudioPool*> pools;
 };
 
 } // namespace game_audio_test

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace engine;
-using namespace Tavrin;
+using namespace game;
 using game_audio_test::AudioBoxWorld;
 
 class AudioContentTest : public AudioBoxWorld {
@@ -124,11 +124,11 @@ TEST_F(AudioContentTest, TheBoxTemplateMakesTheLiveBoxOnlyOnce) {
 namespace {
 
 TEST_F(AudioContentTest, TheHelperPlaysTheButtonClipsWithoutABox) {
-    auto* helper = engine::Resources::Load<Tavrin::AudioHelper>("Audio/AudioHelper");
+    auto* helper = engine::Resources::Load<game::AudioHelper>("Audio/AudioHelper");
     ASSERT_NE(helper, nullptr);
     helper->Play("click");
-    ASSERT_TRUE(Tavrin::AudioHelper::audioSource);
-    EXPECT_TRUE(Tavrin::AudioHelper::audioSource->isPlaying());
+    ASSERT_TRUE(game::AudioHelper::audioSource);
+    EXPECT_TRUE(game::AudioHelper::audioSource->isPlaying());
     for (const char* name : {"click", "error", "coin", "paint"}) EXPECT_TRUE(helper->audioDictionary.count(name)) << name;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 using namespace engine;
-using Tavrin::AudioFader;
+using game::AudioFader;
 using game_audio_test::AudioBoxWorld;
 using game_audio_test::Clip;
 

@@ -7,7 +7,7 @@
 namespace {
 
 using namespace engine;
-using namespace Tavrin;
+using namespace game;
 using game_audio_test::Asset;
 using game_audio_test::AudioBoxWorld;
 using game_audio_test::Group;

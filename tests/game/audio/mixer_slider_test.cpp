@@ -8,8 +8,8 @@
 namespace {
 
 using namespace engine;
-using Tavrin::AudioHelper;
-using Tavrin::AudioMixerSlider;
+using game::AudioHelper;
+using game::AudioMixerSlider;
 using game_audio_test::AudioBoxWorld;
 using game_audio_test::Clip;
 
