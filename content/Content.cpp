@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/audio/AudioContent.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -27,6 +28,7 @@ void RegisterEmpty() {
 
 void RegisterAll() {
     RegisterEmpty();
+    audio::Register();
     showcase::Register();
     road::Register();
     scenes::RegisterGame();

@@ -148,6 +148,8 @@ Reply LeaderboardService::GetLog(const std::string& vehicle) {
 
 void LeaderboardService::Register(httplib::Server& server) {
     server.set_payload_max_length(options_.bodyLimit);
+    // answers are small and written in pieces; without this each one waits on a delayed ACK
+    server.set_tcp_nodelay(true);
     const std::string limitText = "request body over " + std::to_string(options_.bodyLimit) + " bytes\n";
     server.set_error_handler([limitText](const httplib::Request&, httplib::Response& res) {
         // the library refuses an oversized body itself, as 413; the game's clients only know 400

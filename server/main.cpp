@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 
@@ -38,12 +39,9 @@ int main(int argc, char** argv) {
     std::string host = listen.substr(0, colon);
     if (host.starts_with("[") && host.ends_with("]")) host = host.substr(1, host.size() - 2);
     int port = 0;
-    try {
-        port = std::stoi(listen.substr(colon + 1));
-    } catch (...) {
-        port = -1;
-    }
-    if (port <= 0 || port > 65535) {
+    std::string_view portText = std::string_view(listen).substr(colon + 1);
+    auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (ec != std::errc() || end != portText.data() + portText.size() || port <= 0 || port > 65535) {
         std::fprintf(stderr, "--listen: bad port in %s\n", listen.c_str());
         return 2;
     }

@@ -103,13 +103,16 @@ void Animator::Rebind() {
 
 // ---- parameters ------------------------------------------------------------------------
 
-void Animator::WarnOnce(std::string_view name) const {
-    if (warned_.count(name)) return;
-    warned_.emplace(name);
-    Log::Warning("Animator on {}: parameter '{}' does not exist", gameObject() ? gameObject()->name : "?", name);
+void Animator::WarnOnce(std::string_view name) const { WarnOnceAbout("parameter", name, "does not exist"); }
+
+void Animator::WarnOnceAbout(std::string_view kind, std::string_view name, std::string_view problem) const {
+    std::string key = fmt::format("{}:{}", kind, name);
+    if (warned_.count(key)) return;
+    warned_.insert(std::move(key));
+    Log::Warning("Animator on {}: {} '{}' {}", gameObject() ? gameObject()->name : "?", kind, name, problem);
 }
 
-Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type, bool write) {
+Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type) {
     EnsureSetUp();
     for (auto& [n, p] : params_)
         if (n == name) {
@@ -120,35 +123,34 @@ Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterTyp
             if (p.type == type || (numeric && pNumeric) || flag) return &p;
             break;
         }
-    (void)write;
     WarnOnce(name);
     return nullptr;
 }
 
 const Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type) const {
-    return const_cast<Animator*>(this)->FindParam(name, type, false);
+    return const_cast<Animator*>(this)->FindParam(name, type);
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Float, true)) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Float)) {
         p->f = value;
         p->i = static_cast<int>(value);
     }
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Int, true)) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Int)) {
         p->i = value;
         p->f = static_cast<float>(value);
     }
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Bool, true)) p->b = value;
+    if (Param* p = FindParam(name, AnimatorParameterType::Bool)) p->b = value;
 }
 void Animator::SetTrigger(std::string_view name) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = true;
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger)) p->b = true;
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = false;
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger)) p->b = false;
 }
 float Animator::GetFloat(std::string_view name) const {
     const Param* p = FindParam(name, AnimatorParameterType::Float);
@@ -225,7 +227,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         run.entered = false;
         return;
     }
-    Log::Warning("Animator on {}: no state '{}'", gameObject()->name, stateName);
+    WarnOnceAbout("state", stateName, "does not exist");
 }
 
 void Animator::CrossFade(std::string_view stateName, float seconds, int layer) {
@@ -239,7 +241,7 @@ void Animator::CrossFade(std::string_view stateName, float seconds, int layer) {
             TakeTransition(l, t);
             return;
         }
-    Log::Warning("Animator on {}: no state '{}'", gameObject()->name, stateName);
+    WarnOnceAbout("state", stateName, "does not exist");
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -320,7 +322,7 @@ bool Animator::ConditionsHold(const AnimatorTransition& t, const LayerRun& run, 
 void Animator::TakeTransition(int layer, const AnimatorTransition& t) {
     int dest = FindState(layer, t.destination);
     if (dest < 0) {
-        WarnOnce(t.destination);
+        WarnOnceAbout("state", t.destination, "does not exist");
         return;
     }
     for (const AnimatorCondition& c : t.conditions)
@@ -480,12 +482,7 @@ const std::vector<Ref<Transform>>& Animator::Bind(const AnimationClip& clip) {
         Transform* t = b.path.empty() ? transform() : transform()->Find(b.path);
         if (!t) {
             // once per animator and path: the clip still plays its other curves
-            std::string key = "path:" + clip.name + "/" + b.path;
-            if (!warned_.count(key)) {
-                warned_.insert(key);
-                Log::Warning("Animator on {}: clip '{}' animates '{}', which does not exist", gameObject()->name,
-                             clip.name, b.path);
-            }
+            WarnOnceAbout("clip path", clip.name + ": " + b.path, "does not exist");
         } else {
             RestOf(t);
         }

@@ -132,9 +132,10 @@ private:
     };
 
     void EnsureSetUp();
-    Param* FindParam(std::string_view name, AnimatorParameterType type, bool write);
+    Param* FindParam(std::string_view name, AnimatorParameterType type);
     const Param* FindParam(std::string_view name, AnimatorParameterType type) const;
-    void WarnOnce(std::string_view name) const;
+    void WarnOnce(std::string_view parameter) const;
+    void WarnOnceAbout(std::string_view kind, std::string_view name, std::string_view problem) const;
     int FindState(int layer, std::string_view name) const;
     const AnimatorState* StateAt(int layer, int state) const;
     float StateSpeed(const AnimatorState& s) const;

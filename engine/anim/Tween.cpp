@@ -168,12 +168,6 @@ void Tween::ReportMissing(std::string_view what) {
     Log::Warning("{}", what);
 }
 
-TweenPtr Tween::Nothing() {
-    auto t = std::make_shared<Tweener<float>>(nullptr, nullptr, nullptr, 0.0f, 0.0f);
-    t->active_ = false;
-    return t;
-}
-
 // ---- generic helpers ---------------------------------------------------------------
 
 std::shared_ptr<Tweener<Color>> Tween::ToColor(const Object* owner, std::function<Color()> getter,

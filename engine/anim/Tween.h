@@ -133,7 +133,8 @@ public:
     static std::shared_ptr<Tweener<float>> Value(const Object* owner, float from, float to, float duration,
                                                  std::function<void(float)> onValue);
     /// a tween that is already over: what a helper returns for a bad request
-    static TweenPtr Nothing();
+    template <class T = float>
+    static std::shared_ptr<Tweener<T>> Nothing();
     /// logs "<what>" once per text for the life of the process
     static void ReportMissing(std::string_view what);
 
@@ -317,6 +318,13 @@ private:
     T start_{}, end_{}, from_{}, last_{};
     bool hasFrom_ = false;
 };
+
+template <class T>
+std::shared_ptr<Tweener<T>> Tween::Nothing() {
+    auto t = std::make_shared<Tweener<T>>(nullptr, nullptr, nullptr, T{}, 0.0f);
+    t->active_ = false;
+    return t;
+}
 
 template <class T, class Get, class Set>
 std::shared_ptr<Tweener<T>> Tween::To(const Object* owner, Get getter, Set setter, T endValue, float duration) {

@@ -1,6 +1,5 @@
 #include "engine/net/HttpClient.h"
 
-#include "engine/core/Log.h"
 
 #include <curl/curl.h>
 

@@ -57,5 +57,12 @@ inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(
 /// the collider a contact or hit on child `index` of `o` belongs to
 Collider* ColliderOf(const btCollisionObject* o, int index);
 
+/// Exact ray test for objects made of one box or sphere (Bullet's general convex cast
+/// loses precision on long road boxes, and this is cheaper). False when `o` is of
+/// another kind; otherwise `hit` tells whether the ray from..to strikes it from outside,
+/// with `fraction` along the ray and the world `normal`.
+bool AnalyticRay(const btCollisionObject* o, const btVector3& from, const btVector3& to, bool& hit,
+                 btScalar& fraction, btVector3& normal);
+
 } // namespace physics_detail
 } // namespace engine

@@ -34,6 +34,56 @@ Collider* ColliderOf(const btCollisionObject* o, int index) {
     return b->colliders[0];
 }
 
+bool AnalyticRay(const btCollisionObject* o, const btVector3& from, const btVector3& to, bool& hit, btScalar& fraction,
+                 btVector3& normal) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    int type = shape->getShapeType();
+    hit = false;
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        btVector3 c = o->getWorldTransform().getOrigin();
+        btVector3 d = to - from, m = from - c;
+        btScalar a = d.length2(), b = m.dot(d), k = m.length2() - r * r;
+        if (k <= 0 || a <= 0) return true; // starts inside: not a hit
+        btScalar disc = b * b - a * k;
+        if (disc < 0 || b > 0) return true;
+        btScalar t = (-b - std::sqrt(disc)) / a;
+        if (t < 0 || t > 1) return true;
+        hit = true;
+        fraction = t;
+        normal = (m + d * t).normalized();
+        return true;
+    }
+    if (type != BOX_SHAPE_PROXYTYPE) return false;
+    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& w = o->getWorldTransform();
+    btVector3 p = w.invXform(from), q = w.invXform(to);
+    btVector3 d = q - p;
+    btScalar tEnter = -BT_LARGE_FLOAT, tExit = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < SIMD_EPSILON) {
+            if (p[i] < -half[i] || p[i] > half[i]) return true;
+            continue;
+        }
+        btScalar t0 = (-half[i] - p[i]) / d[i], t1 = (half[i] - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > tEnter) {
+            tEnter = t0;
+            axis = i;
+        }
+        tExit = std::min(tExit, t1);
+        if (tEnter > tExit) return true;
+    }
+    if (axis < 0 || tEnter < 0 || tEnter > 1) return true; // inside at the start, or out of reach
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    hit = true;
+    fraction = tEnter;
+    normal = w.getBasis() * n;
+    return true;
+}
+
 namespace {
 /// Pairs are found by the broadphase; this decides which may touch at all.
 struct PairFilter : btOverlapFilterCallback {
@@ -880,11 +930,26 @@ int ShapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? inf
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     int mask;
     bool triggers;
-    Collider* collider = nullptr;
+    mutable Collider* collider = nullptr;
     ClosestRay(const btVector3& from, const btVector3& to, int m, bool t)
         : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, m_rayFromWorld, m_rayToWorld, hit, f, n)) return true;
+        Collider* c = physics_detail::ColliderOf(o, 0);
+        if (hit && f < m_closestHitFraction && ColliderAdmitted(c, mask)) {
+            auto* self = const_cast<ClosestRay*>(this);
+            self->m_closestHitFraction = f;
+            self->m_collisionObject = o;
+            self->m_hitNormalWorld = n;
+            self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+            collider = c;
+        }
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
@@ -903,26 +968,36 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     AllRays(const btVector3& f, const btVector3& t, int m, bool tr, std::vector<RaycastHit>& o, float len)
         : from(f), to(t), mask(m), triggers(tr), out(o), length(len) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, from, to, hit, f, n)) return true;
+        if (hit) const_cast<AllRays*>(this)->Add(physics_detail::ColliderOf(o, 0), f, n);
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
-        if (!ColliderAdmitted(c, mask)) return 1;
         m_collisionObject = r.m_collisionObject;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Add(c, r.m_hitFraction, n);
+        return 1;
+    }
+    void Add(Collider* c, btScalar fraction, const btVector3& n) {
+        if (!ColliderAdmitted(c, mask)) return;
         RaycastHit h;
-        h.point = FromBt(from.lerp(to, r.m_hitFraction));
+        h.point = FromBt(from.lerp(to, fraction));
         h.normal = FromBt(n.normalized());
-        h.distance = r.m_hitFraction * length;
+        h.distance = fraction * length;
         h.collider = c;
         for (auto& e : out)
             if (e.collider == c) {
                 if (h.distance < e.distance) e = h;
-                return 1;
+                return;
             }
         out.push_back(h);
-        return 1;
     }
 };
 

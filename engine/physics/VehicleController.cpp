@@ -28,9 +28,21 @@ struct WheelRaycaster : btVehicleRaycaster {
             Ray(const btVector3& f, const btVector3& t, const Rigidbody* c, uint32_t m)
                 : ClosestRayResultCallback(f, t), chassis(c), mask(m) {}
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                Body* b = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-                if (!b || b->trigger() || b->rigidbody == chassis) return false;
-                return (b->layerBits & mask) != 0;
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                Body* b = BodyOf(o);
+                if (!b || b->trigger() || b->rigidbody == chassis || !(b->layerBits & mask)) return false;
+                bool hit;
+                btScalar f;
+                btVector3 n;
+                if (!AnalyticRay(o, m_rayFromWorld, m_rayToWorld, hit, f, n)) return true;
+                if (hit && f < m_closestHitFraction) {
+                    auto* self = const_cast<Ray*>(this);
+                    self->m_closestHitFraction = f;
+                    self->m_collisionObject = o;
+                    self->m_hitNormalWorld = n;
+                    self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+                }
+                return false;
             }
         } ray(from, to, chassis, mask);
         world->rayTest(from, to, ray);

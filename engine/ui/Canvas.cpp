@@ -114,7 +114,8 @@ void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
     UpdateLayout();
     const int order = sortingOrder;
     VisitGraphics([&](Graphic* g, const GroupState& state, const Rect* clip) {
-        const float alpha = g->color.a * state.alpha;
+        const Color tinted = g->color * g->stateTint;
+        const float alpha = tinted.a * state.alpha;
         if (!(alpha > 0)) return;
         RectTransform* rt = g->rectTransform();
         UIDrawItem item;
@@ -123,7 +124,7 @@ void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
         item.corners = rt->GetWorldCorners();
         item.screenRect = rt->screenRect();
         item.pixelScale = std::abs(g->transform()->lossyScale().y);
-        item.color = g->color;
+        item.color = tinted;
         item.color.a = alpha;
         if (clip) {
             item.clipped = true;

@@ -1,6 +1,13 @@
 #pragma once
 // What the renderer draws of the UI: a flat list of items, back to front, each
 // with everything needed to draw it (no need to touch the widgets).
+//
+//   std::vector<ui::UIDrawItem> items;
+//   ui::Canvas::CollectAllDrawLists(items);   // lays the canvases out first
+//
+// Items whose final alpha is 0 are left out. Screen pixels have their origin at the
+// bottom left. A renderer with a camera also sets EventSystem::worldToScreen, so that
+// UI pinned to world points (floating numbers) can follow them.
 
 #include "engine/core/Math.h"
 #include "engine/ui/Rect.h"
@@ -63,7 +70,7 @@ struct UIDrawItem {
     std::array<Vector3, 4> corners{};
     /// screen pixels per canvas unit at this graphic (canvas scale times local scales)
     float pixelScale = 1;
-    /// the graphic's colour, its alpha multiplied by the canvas groups above it
+    /// the graphic's colour times its state tint, alpha multiplied by the canvas groups above it
     Color color;
     /// a mask above clips the item to clipRect (screen pixels)
     bool clipped = false;

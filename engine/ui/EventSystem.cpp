@@ -56,6 +56,12 @@ const PointerEventData* EventSystem::pointer(int pointerId) const {
     return it == pointers_.end() ? nullptr : &it->second.data;
 }
 
+bool EventSystem::IsPressed(const GameObject* g) const {
+    for (const auto& [id, p] : pointers_)
+        if (p.down && g && p.data.pointerPress.get() == g) return true;
+    return false;
+}
+
 void EventSystem::SetSelectedGameObject(GameObject* g) {
     if (selected_.get() == g) return;
     GameObject* old = selected_.get();

@@ -121,6 +121,8 @@ public:
     bool IsPointerOverUI(Vector2 screen) { return !RaycastAll(screen).empty(); }
     /// the pointer's state; null when that pointer is not known
     const PointerEventData* pointer(int pointerId) const;
+    /// some pointer holds `g` pressed
+    bool IsPressed(const GameObject* g) const;
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     /// tells the old selection OnDeselect and the new one OnSelect

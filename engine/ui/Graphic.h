@@ -15,6 +15,8 @@ class Graphic : public Behaviour {
 public:
     Color color = Color::white();
     bool raycastTarget = true;
+    /// multiplies the colour when drawn: the state tint of a widget (Selectable sets it)
+    Color stateTint = Color::white();
 
     /// the rectangle of this object (added when missing)
     RectTransform* rectTransform();

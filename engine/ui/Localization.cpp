@@ -70,7 +70,8 @@ bool Localization::LoadLanguage(const std::string& language, std::string_view js
         std::sort(order_.begin(), order_.end());
     }
     tables_[language] = std::move(table);
-    if (current_.empty() || !tables_.contains(current_)) {
+    // until someone picks a language, the best table so far is the current one
+    if (!chosen_ || !tables_.contains(current_)) {
         const std::string system = SystemLanguage();
         if (tables_.contains(system)) current_ = system;
         else if (tables_.contains("en")) current_ = "en";
@@ -101,6 +102,7 @@ bool Localization::SetLanguage(const std::string& language) {
         Log::Warning("Localisation: no language {}", language);
         return false;
     }
+    chosen_ = true;
     if (language == current_) return true;
     current_ = language;
     RefreshAll();

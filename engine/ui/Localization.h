@@ -63,6 +63,8 @@ private:
     std::vector<std::string> order_;
     std::map<std::string, std::map<std::string, std::string, std::less<>>> tables_;
     std::string current_;
+    /// SetLanguage picked current_ (otherwise it follows the system as tables arrive)
+    bool chosen_ = false;
     std::map<std::string, std::string> globalTokens_;
     std::set<std::string> reported_;
     std::vector<LocalizedText*> texts_;

@@ -81,7 +81,7 @@ std::string Group(const std::string& intDigits, const std::string& sep) {
     return out;
 }
 
-struct Spec {
+struct Pattern {
     enum Kind { Grouped, Fixed, Custom, General } kind = General;
     int decimals = 0;
     bool grouping = false;
@@ -95,8 +95,8 @@ void WarnOnce(std::string_view format) {
     if (warned.insert(std::string(format)).second) Log::Warning("Unknown number format \"{}\"", format);
 }
 
-Spec Parse(std::string_view f) {
-    Spec s;
+Pattern Parse(std::string_view f) {
+    Pattern s;
     if (f.empty() || f == "G" || f == "g") return s;
     const char k = f[0];
     if ((k == 'n' || k == 'N' || k == 'f' || k == 'F') && f.size() <= 3) {
@@ -110,8 +110,8 @@ Spec Parse(std::string_view f) {
             }
         }
         if (ok) {
-            s.kind = (k == 'n' || k == 'N') ? Spec::Grouped : Spec::Fixed;
-            s.grouping = s.kind == Spec::Grouped;
+            s.kind = (k == 'n' || k == 'N') ? Pattern::Grouped : Pattern::Fixed;
+            s.grouping = s.kind == Pattern::Grouped;
             s.decimals = d;
             return s;
         }
@@ -125,7 +125,7 @@ Spec Parse(std::string_view f) {
     size_t last = first;
     while (last < f.size() && std::string_view("0#,.").find(f[last]) != std::string_view::npos) ++last;
     const std::string_view body = f.substr(first, last - first);
-    s.kind = Spec::Custom;
+    s.kind = Pattern::Custom;
     s.prefix = std::string(f.substr(0, first));
     s.suffix = std::string(f.substr(last));
     const size_t dot = body.find('.');
@@ -141,13 +141,13 @@ Spec Parse(std::string_view f) {
     return s;
 }
 
-std::string Compose(bool negative, std::string digits, const Spec& s, const Culture& c) {
+std::string Compose(bool negative, std::string digits, const Pattern& s, const Culture& c) {
     const size_t dot = digits.find('.');
     std::string intDigits = digits.substr(0, dot);
     std::string frac = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
     intDigits.erase(0, std::min(intDigits.find_first_not_of('0'), intDigits.size() - 1));
     if (intDigits.empty()) intDigits = "0";
-    if (s.kind == Spec::Custom) {
+    if (s.kind == Pattern::Custom) {
         if (static_cast<int>(intDigits.size()) < s.minIntDigits)
             intDigits.insert(0, static_cast<size_t>(s.minIntDigits) - intDigits.size(), '0');
         if (s.minIntDigits == 0 && intDigits == "0") intDigits.clear();
@@ -197,17 +197,17 @@ const Culture& Culture::Current() {
 void Culture::SetCurrent(Culture c) { CurrentSlot() = std::move(c); }
 
 std::string FormatNumber(double value, std::string_view format, const Culture& culture) {
-    const Spec s = Parse(format);
+    const Pattern s = Parse(format);
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-\u221E" : "\u221E";
-    if (s.kind == Spec::General) return General(value, culture);
+    if (s.kind == Pattern::General) return General(value, culture);
     const double v = s.percent ? value * 100 : value;
     return Compose(std::signbit(v), FixedDigits(std::fabs(v), s.decimals), s, culture);
 }
 
 std::string FormatNumber(int64_t value, std::string_view format, const Culture& culture) {
-    const Spec s = Parse(format);
-    if (s.kind == Spec::General) return Compose(value < 0, std::to_string(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value)), s, culture);
+    const Pattern s = Parse(format);
+    if (s.kind == Pattern::General) return Compose(value < 0, std::to_string(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value)), s, culture);
     const bool negative = value < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     std::string digits = std::to_string(magnitude);

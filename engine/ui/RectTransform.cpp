@@ -31,15 +31,18 @@ void RectTransform::Recalculate() {
             // until first laid out, the local position counts as anchoredPosition
             Vector3 lp = t->localPosition();
             t->SetLocalPosition({lp.x + newRef.x, lp.y + newRef.y, lp.z});
-        } else if (parentT != refParent_) {
-            // re-parented: the Transform kept its pose, the anchored position follows from it
+        } else if (parentT != refParent_ && t->localPosition() != lastLocal_) {
+            // re-parented keeping the world pose: the anchored position follows from it
         } else if (newRef != ref_) {
+            // anchors, pivot or the parent's size moved (or a re-parent kept the local
+            // pose): the anchored position stays
             Vector3 lp = t->localPosition();
             t->SetLocalPosition({lp.x + newRef.x - ref_.x, lp.y + newRef.y - ref_.y, lp.z});
         }
         ref_ = newRef;
     }
     refParent_ = parentT;
+    lastLocal_ = t->localPosition();
     const bool first = !laidOut_;
     laidOut_ = true;
     if (first || newSize != size_ || appliedPivot_ != pivot_) {
@@ -94,8 +97,11 @@ Vector2 RectTransform::anchoredPosition() {
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
     Sync();
-    Vector3 lp = transform()->localPosition();
-    transform()->SetLocalPosition({ref_.x + v.x, ref_.y + v.y, lp.z});
+    const Vector3 lp = transform()->localPosition();
+    const Vector3 want{ref_.x + v.x, ref_.y + v.y, lp.z};
+    // layouts set the same place every frame; leave the Transform's change marks alone then
+    if (want != lp) transform()->SetLocalPosition(want);
+    lastLocal_ = want;
 }
 
 Vector2 RectTransform::offsetMin() { return anchoredPosition() - Scale(sizeDelta_, pivot_); }

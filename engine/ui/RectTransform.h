@@ -10,7 +10,9 @@
 // The Transform stays the truth for position: anchoredPosition is read from and
 // written to its local position, so tweens and drags that move the Transform move
 // the rectangle. When anchors, pivot or the parent's size change, the local
-// position is shifted so that anchoredPosition keeps its value.
+// position is shifted so that anchoredPosition keeps its value. Moving to another
+// parent keeps the screen place when the world pose was kept, and the anchored
+// position when the local pose was (as Instantiate under a parent does).
 //
 // Units: a root Canvas sits at the screen centre scaled by its scale factor, so
 // local values are canvas units and world values are screen pixels (y up,
@@ -98,6 +100,7 @@ private:
     bool laidOut_ = false;
     const Transform* refParent_ = nullptr;
     Vector2 ref_{};
+    Vector3 lastLocal_{};
     Vector2 size_{};
     Vector2 appliedPivot_{0.5f, 0.5f};
 };

@@ -20,6 +20,18 @@ bool Selectable::isSelected() const {
     return es && es->currentSelectedGameObject() == gameObject();
 }
 
+bool Selectable::isPressed() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->IsPressed(gameObject());
+}
+
+void Selectable::LateUpdate() {
+    if (!tintByState) return;
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    if (Graphic* g = targetGraphic.get())
+        g->stateTint = !IsInteractable() ? colors.disabled : (isPressed() ? colors.pressed : colors.normal);
+}
+
 void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(gameObject()); }
 
 bool Button::Press() {

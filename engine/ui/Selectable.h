@@ -8,9 +8,21 @@
 
 namespace engine::ui {
 
+/// The tints a widget's graphic takes in each state.
+struct ColorBlock {
+    Color normal = Color::white();
+    Color pressed{0.78f, 0.78f, 0.78f, 1};
+    Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+};
+
 class Selectable : public Behaviour, public ISelectHandler, public IDeselectHandler {
 public:
     bool interactable = true;
+    /// tinted by the state; the graphic on the same object when null
+    Ref<Graphic> targetGraphic;
+    ColorBlock colors;
+    /// false leaves the graphic's tint alone
+    bool tintByState = true;
 
     /// its own flag, every canvas group above it, and it being active and enabled
     bool IsInteractable() const;
@@ -18,8 +30,12 @@ public:
     /// true while the event system holds it as the selected object
     bool isSelected() const;
 
+    /// held down by a pointer that pressed it
+    bool isPressed() const;
+
     void OnSelect() override {}
     void OnDeselect() override {}
+    void LateUpdate() override;
 
 protected:
     /// makes this the event system's selection

@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Events.h"
+#include "engine/ui/Factory.h"
 #include "engine/ui/FloatingNumber.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"

@@ -43,6 +43,9 @@ AudioSource* AudioBox::Play(const std::string& locator, const AudioOption& optio
 
     AudioSource* source = AudioPool::Spawn(pool);
     if (!source) return nullptr;
+    // A fade belongs to the sound it was started for: one still running on a recycled
+    // source would carry on into the new sound.
+    AudioFader::StopFade(source);
 
     source->volume = option.volume == -1 ? 1.0f : option.volume;
     if (option.point != Vector3{}) {

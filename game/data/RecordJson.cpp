@@ -1,5 +1,6 @@
 #include "game/data/RecordJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -7,6 +8,16 @@
 namespace game::record_json {
 
 void AppendString(std::string& out, std::string_view text) {
+    // most texts are plain ASCII with nothing to escape
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
     // nlohmann's escaping, with broken UTF-8 replaced rather than thrown: a name typed
     // through a faulty input method must not make the whole record unsavable
     out += RecordJsonValue(std::string(text)).dump(-1, ' ', false, RecordJsonValue::error_handler_t::replace);

@@ -227,7 +227,7 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
 
-    Vector3 g = gravity * main.gravityModifier;
+    Vector3 g = Physics::gravity * main.gravityModifier;
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
     hits_.clear();
     bool collide = collision.enabled && PrepareCollisions(dt);
@@ -269,7 +269,7 @@ bool ParticleSystem::PrepareCollisions(float dt) {
     float maxSize = 0;
     for (const Particle& p : particles_) maxSize = std::max(maxSize, p.size);
     // this step's travel, gravity included, and the particle's own radius
-    float g = (gravity * main.gravityModifier).magnitude() * dt;
+    float g = (Physics::gravity * main.gravityModifier).magnitude() * dt;
     float margin = (std::sqrt(reach) + g) * dt + maxSize * 0.5f * collision.radiusScale + 0.01f;
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) {
         Transform* t = transform();
@@ -312,8 +312,10 @@ bool ParticleSystem::Collide(Particle& p, Vector3 from) {
 
     Vector3 dir = d / dist;
     RaycastHit hit;
-    bool struck = r > 0 ? Physics::SphereCast(a, r, dir, hit, dist, collision.collidesWith, QueryTriggerInteraction::Ignore)
-                        : Physics::Raycast(a, dir, hit, dist, collision.collidesWith, QueryTriggerInteraction::Ignore);
+    const int mask = collision.collidesWith;
+    const bool sweep = collision.quality == ParticleCollisionQuality::High && r > 0;
+    bool struck = sweep ? Physics::SphereCast(a, r, dir, hit, dist, mask, QueryTriggerInteraction::Ignore)
+                        : Physics::Raycast(a, dir, hit, dist + r, mask, QueryTriggerInteraction::Ignore);
     if (!struck || !hit.collider) return true;
 
     Vector3 v = local ? t->TransformDirection(p.velocity) : p.velocity;
@@ -324,8 +326,8 @@ bool ParticleSystem::Collide(Particle& p, Vector3 from) {
     Vector3 out = v;
     if (vn < 0) out = v - n * vn - n * (vn * collision.bounce);
     out *= 1 - Mathf::Clamp01(collision.dampen);
-    // rest just off the surface, so that the next sweep starts outside it
-    Vector3 at = a + dir * hit.distance + n * 1e-3f;
+    // rest just off the surface, so that the next cast starts outside it
+    Vector3 at = sweep ? a + dir * hit.distance + n * 1e-3f : hit.point + n * (r + 1e-3f);
     p.remainingLifetime -= p.startLifetime * collision.lifetimeLoss;
     if (p.remainingLifetime <= 0 || out.magnitude() < collision.minKillSpeed) return false;
     p.position = local ? t->InverseTransformPoint(at) : at;

@@ -70,7 +70,7 @@ struct ParticleSystemMain {
     /// metres (diameter)
     MinMax startSize = 1;
     MinMaxColor startColor;
-    /// multiplies the gravity (ParticleSystem::gravity); 0 floats
+    /// multiplies the physics gravity (Physics::gravity); 0 floats
     float gravityModifier = 0;
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     int maxParticles = 1000;
@@ -128,6 +128,11 @@ struct ParticleLights {
     float rangeMultiplier = 1;
 };
 
+/// High: each particle sweeps a sphere; Medium: a ray through its centre that
+/// reaches one radius further, the particle then resting one radius off the
+/// surface (four times cheaper; misses only a sphere's grazing side contacts).
+enum class ParticleCollisionQuality { High, Medium };
+
 /// Particles collide with the colliders of the physics world (triggers aside).
 /// A particle is a sphere of its size times radiusScale; each step it sweeps
 /// from where it was to where it moves, and at a hit it bounces (the speed along
@@ -142,8 +147,9 @@ struct ParticleCollision {
     float lifetimeLoss = 0;
     /// particles slower than this after a hit die, metres per second
     float minKillSpeed = 0;
-    /// collision radius = size / 2 x radiusScale; 0 casts rays
+    /// collision radius = size / 2 x radiusScale
     float radiusScale = 1;
+    ParticleCollisionQuality quality = ParticleCollisionQuality::Medium;
     /// report OnParticleCollision to the system's components and the struck object's
     bool sendCollisionMessages = true;
 };
@@ -181,9 +187,6 @@ struct ParticleLight {
 
 class ParticleSystem : public Behaviour {
 public:
-    /// m/s^2 that the gravity modifier scales; the game keeps it equal to the physics gravity
-    static inline Vector3 gravity{0, -9.81f, 0};
-
     ParticleSystemMain main;
     ParticleEmission emission;
     ParticleShape shape;

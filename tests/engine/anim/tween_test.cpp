@@ -342,11 +342,24 @@ TEST_F(TweenTest, TweensStartedByCallbacksRunNextPass) {
     EXPECT_NEAR(t->localPosition().x, 0.5f, 1e-5f);
 }
 
+TEST_F(TweenTest, OnTheSameValueTheLaterTweenWins) {
+    // a page sent away and brought back at once: the arriving tweens, started last, decide
+    Transform* page = MakeObject();
+    Tween::Scale(page, 0.0f, 0.3f)->From(1.0f);
+    Tween::Scale(page, 1.0f, 0.5f)->From(0.0f)->SetEase(Ease::Linear);
+    for (int i = 1; i <= 25; ++i) {
+        Tick();
+        EXPECT_NEAR(page->localScale().x, i * 0.02f / 0.5f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(page->localScale(), Vector3(1, 1, 1));
+}
+
 TEST_F(TweenTest, NothingIsInertAndMissingIsReportedOnce) {
     Log::Capture log;
-    auto t = Tween::Nothing();
+    auto t = Tween::Nothing<Color>();
     EXPECT_FALSE(t->IsActive());
-    t->SetDelay(1)->SetLoops(3)->OnComplete([] { FAIL(); });
+    t->SetDelay(1)->SetLoops(3)->From(Color::red())->OnComplete([] { FAIL(); });
+    t->Kill(true);
     Tween::ReportMissing("Material has no property _Glow");
     Tween::ReportMissing("Material has no property _Glow");
     Tick(100);

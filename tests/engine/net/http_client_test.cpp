@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 using engine::HttpClient;
 using engine::HttpOperation;
@@ -110,13 +112,13 @@ TEST_F(HttpClientTest, NoAnswerIsStatusZeroWithAReason) {
 }
 
 TEST_F(HttpClientTest, FramesGoOnWhileARequestIsInFlight) {
+    // the server holds its answer until released: a client that waited for it inside a
+    // frame would either hang here or come back finished
     Fetcher& f = Start({.url = http.Url("/slow")});
-    auto before = std::chrono::steady_clock::now();
     Tick(30);
-    auto perFrame = (std::chrono::steady_clock::now() - before) / 30;
     EXPECT_FALSE(f.finished);
     EXPECT_EQ(f.framesWaited, 30);
-    EXPECT_LT(perFrame, std::chrono::milliseconds(20)) << "a frame waited on the network";
+    EXPECT_EQ(HttpClient::Get().inFlight(), 1u);
     release = true;
     ASSERT_TRUE(Await(f));
     EXPECT_EQ(f.op->body(), "late");
@@ -134,6 +136,33 @@ TEST_F(HttpClientTest, AStoppedRoutineLeavesTheTransferToFinish) {
     while (HttpClient::Get().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) Tick();
     EXPECT_EQ(HttpClient::Get().inFlight(), 0u);
     EXPECT_TRUE(op.expired());
+}
+
+TEST_F(HttpClientTest, HttpsPeersAreVerified) {
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl command not installed";
+    std::string dir = (std::filesystem::temp_directory_path() / "deadline-tls-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(dir.data()));
+    const std::string key = dir + "/key.pem", cert = dir + "/cert.pem";
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
+                       " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    {
+        // a self-signed certificate: a client that checks its peer must refuse it
+        httplib::SSLServer tls(cert.c_str(), key.c_str());
+        ASSERT_TRUE(tls.is_valid());
+        tls.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+        int port = tls.bind_to_any_port("127.0.0.1");
+        std::thread serving([&] { tls.listen_after_bind(); });
+        Fetcher& f = Start({.url = "https://127.0.0.1:" + std::to_string(port) + "/hello"});
+        bool done = Await(f);
+        tls.stop();
+        serving.join();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(f.op->status(), 0);
+        EXPECT_EQ(f.op->body(), "");
+        EXPECT_NE(f.op->error(), "");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HttpEncoding, PercentEncodesAllButUnreservedCharacters) {

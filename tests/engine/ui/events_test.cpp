@@ -81,6 +81,24 @@ TEST_F(Events, AClickGoesToTheTopmostTargetThatTakesIt) {
          [](Button* top, Button*) { top->interactable = false; }, {}},
         {"a non-interactable group above it swallows the press",
          [](Button* top, Button*) { top->gameObject()->AddComponent<CanvasGroup>()->interactable = false; }, {}},
+        {"groups AND their flags: a group above that lets rays through wins",
+         [](Button* top, Button*) {
+             RectTransform* wrapper = CreateRect("Wrapper", top->transform()->parent());
+             wrapper->StretchToParent();
+             wrapper->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+             top->transform()->SetParent(wrapper->transform(), true);
+             top->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = true;
+         },
+         {"Bottom.Click"}},
+        {"unless the group below ignores the groups above it",
+         [](Button* top, Button*) {
+             RectTransform* wrapper = CreateRect("Wrapper", top->transform()->parent());
+             wrapper->StretchToParent();
+             wrapper->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+             top->transform()->SetParent(wrapper->transform(), true);
+             top->gameObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+         },
+         {"Top.Click"}},
         {"a label on the button passes the click to it",
          [](Button* top, Button*) {
              RectTransform* label = CreateRect("Label", top->rectTransform());
@@ -217,17 +235,17 @@ TEST_F(Events, PressActionsRunCallbacksAndBindings) {
 }
 
 TEST_F(Events, AnEventTriggerHandsTheDragToABinding) {
-    struct DollyProbe : public Behaviour {
+    struct OrbitProbe : public Behaviour {
         std::vector<float> dx;
-        void DragDollyCart(PointerEventData* e) { dx.push_back(e->delta.x); }
-        DEADLINE_METHODS(DollyProbe, Behaviour, DEADLINE_METHOD(DollyProbe, DragDollyCart))
+        void DragOrbit(PointerEventData* e) { dx.push_back(e->delta.x); }
+        DEADLINE_METHODS(OrbitProbe, Behaviour, DEADLINE_METHOD(OrbitProbe, DragOrbit))
     };
     Image* area = Widget("DragArea", root(), {0, 0, 1280, 720});
     auto* trigger = area->gameObject()->AddComponent<EventTrigger>();
-    auto* dolly = GameObject::Create("Dolly")->AddComponent<DollyProbe>();
-    trigger->On(EventTriggerType::Drag).AddBinding(dolly, "DragDollyCart");
+    auto* orbit = GameObject::Create("Dolly")->AddComponent<OrbitProbe>();
+    trigger->On(EventTriggerType::Drag).AddBinding(orbit, "DragOrbit");
     DragMouse({600, 300}, {540, 300}, 2);
-    EXPECT_EQ(dolly->dx, (std::vector<float>{-30, -30}));
+    EXPECT_EQ(orbit->dx, (std::vector<float>{-30, -30}));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ protected:
     FloatingNumberTemplate loot;
 
     void SetUp() override {
-        hud = CreateRect("Contoller", root());
+        hud = CreateRect("Hud", root());
         hud->StretchToParent();
         loot.lifetime = 1;
         loot.fade = 0.5f;

@@ -162,5 +162,22 @@ TEST_F(Layout, ReparentingKeepsTheScreenPlace) {
     ExpectRect(item->screenRect(), {before.x - 10, before.y, 20, 20});
 }
 
+TEST_F(Layout, InstancesUnderAParentKeepTheirAnchoredPlace) {
+    Resources::Register("UiTest/Row", [] {
+        RectTransform* row = CreateRect("Row");
+        row->SetAnchors({0, 1}, {1, 1});
+        row->SetPivot({0.5f, 1});
+        row->SetSizeDelta({-20, 40});
+        row->SetAnchoredPosition({0, -10});
+        return row->gameObject();
+    });
+    RectTransform* list = Rect("List", root(), {0, 0}, {100, 100}, {300, 400});
+    GameObject* row = Instantiate(Resources::Load<GameObject>("UiTest/Row"), list->transform());
+    auto* rt = row->GetComponent<RectTransform>();
+    EXPECT_EQ(rt->anchoredPosition(), Vector2(0, -10));
+    ExpectRect(rt->screenRect(), {110, 450, 280, 40});
+    Resources::ClearRegistry();
+}
+
 } // namespace
 } // namespace ui_test

@@ -42,7 +42,7 @@ TEST_F(Localisation, LookupsSayWhenAKeyIsMissing) {
 
 TEST_F(Localisation, TextsFollowTheLanguageAndTheirTokens) {
     // a badge with its requirement text and the token object below it
-    RectTransform* badge = CreateRect("RewardBadgeKill", root());
+    RectTransform* badge = CreateRect("Badge", root());
     Text* requirement = MakeText("Requirement", badge, "Requirement", "");
     GameObject::Create("Percent", requirement->transform())->AddComponent<LocalizationToken>();
 
@@ -117,6 +117,33 @@ TEST_F(Localisation, TablesLoadFromTheAssetsFolder) {
     fresh.LoadFolder();
     EXPECT_EQ(fresh.Get("de", "Cancel"), "Abbrechen");
     EXPECT_EQ(fresh.DisplayName("de"), "Deutsch");
+}
+
+} // namespace
+} // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST(LocalisationStart, TheSystemLanguageIsChosenWhenThereIsATableForIt) {
+    struct Case {
+        const char* lang;
+        const char* current;
+    };
+    const Case cases[] = {{"de_DE.UTF-8", "de"}, {"fr_FR.UTF-8", "en"}, {"C", "en"}};
+    const char* savedAll = std::getenv("LC_ALL");
+    const std::string keepAll = savedAll ? savedAll : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("LC_ALL", c.lang, 1);
+        engine::Runtime runtime;
+        Localization& loc = Localization::Get();
+        loc.LoadLanguage("de", R"({"A": "a"})");
+        loc.LoadLanguage("en", R"({"A": "a"})");
+        EXPECT_EQ(loc.currentLanguage(), c.current);
+    }
+    if (savedAll) setenv("LC_ALL", keepAll.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 } // namespace

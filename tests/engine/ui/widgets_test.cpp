@@ -1,3 +1,4 @@
+#include "engine/ui/Joystick.h"
 #include "tests/engine/ui/UiWorld.h"
 
 #include <limits>
@@ -136,6 +137,26 @@ TEST_F(Widgets, DropdownPicksFromItsList) {
 
     d->ClearOptions();
     EXPECT_EQ(caption->text, "");
+}
+
+TEST_F(Widgets, WidgetsLookPressedAndDisabled) {
+    Image* img = Widget("Button", root(), {0, 0, 100, 100});
+    img->color = Color(1, 0, 0, 1);
+    Button* b = img->gameObject()->AddComponent<Button>();
+    auto drawn = [] {
+        std::vector<UIDrawItem> items;
+        Canvas::CollectAllDrawLists(items);
+        return items.at(0).color;
+    };
+    Tick();
+    EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
+    Mouse({50, 50}, true);
+    EXPECT_EQ(drawn(), Color(b->colors.pressed.r, 0, 0, 1));
+    Mouse({50, 50}, false);
+    EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
+    img->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+    Tick();
+    EXPECT_EQ(drawn(), Color(b->colors.disabled.r, 0, 0, b->colors.disabled.a));
 }
 
 TEST(Utf8, OnlyWellFormedTextIsValid) {
@@ -305,6 +326,40 @@ TEST_F(Scrolling, DraggingMovesTheContentWithinItsBounds) {
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
     DragMouse({200, 150}, {200, 250}, 2);
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
+}
+
+} // namespace
+} // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// Widgets caught in the middle of use when their scene goes away.
+TEST_F(Widgets, TearDownInTheMiddleOfUse) {
+    Image* box = Widget("Box", root(), {500, 500, 200, 40});
+    Dropdown* d = box->gameObject()->AddComponent<Dropdown>();
+    d->AddOptions(std::vector<std::string>{"a", "b"});
+    Click({600, 520});
+    ASSERT_TRUE(d->isExpanded());
+
+    Image* pad = Widget("Stick", root(), {0, 0, 200, 200});
+    auto* stick = pad->gameObject()->AddComponent<Joystick>();
+    RectTransform* knob = CreateRect("Knob", pad->rectTransform());
+    stick->handle = knob;
+
+    Image* back = Widget("Field", root(), {800, 100, 200, 40});
+    auto* field = back->gameObject()->AddComponent<InputField>();
+    Mouse({150, 100}, true);
+    field->ActivateInputField();
+    ASSERT_TRUE(stick->isHeld());
+    ASSERT_TRUE(field->isFocused());
+
+    // destroying the whole canvas mid-press, then a frame with the finger still down
+    Destroy(canvas->gameObject());
+    Tick();
+    Mouse({160, 100}, true);
+    Mouse({160, 100}, false);
+    EXPECT_TRUE(Canvas::RootCanvases().empty());
 }
 
 } // namespace

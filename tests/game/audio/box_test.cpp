@@ -66,6 +66,18 @@ TEST_F(AudioBoxTest, AFinishedSourceIsReusedWithThePoolDefaultsBack) {
     EXPECT_EQ(pools[0]->audioSourceList.size(), 2u);
 }
 
+TEST_F(AudioBoxTest, ARecycledSourceDropsTheFadeOfItsLastSound) {
+    Build();
+    AudioSource* click = AudioBox::Play("ui/click", {.fadeOut = 2});
+    Tick(12); // the 0.1 s click is over, its fade is not
+    ASSERT_FALSE(click->isPlaying());
+    AudioBox::Instance()->assetPoolList[0].audioAssetList[1]->Play("open");
+    ASSERT_EQ(pools[0]->FirstPlaying(), click);
+    EXPECT_EQ(click->clip, ClipOf("menu/open"));
+    Tick(10);
+    EXPECT_EQ(click->volume, 1.0f);
+}
+
 TEST_F(AudioBoxTest, AtTheLimitTheOldestSoundIsCutOffAndItsSourceReused) {
     Build(2);
     AudioSource* a = AudioBox::Play("effect/long/0", {.pitch = 0.7f});

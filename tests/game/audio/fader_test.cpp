@@ -26,10 +26,15 @@ protected:
 TEST_F(AudioFaderTest, FadeInStartsFromSilenceAndRisesByTheFrameTime) {
     AudioSource* s = PlayingSource();
     s->volume = 0.7f;
-    AudioFader::FadeIn(s, 1);
-    // the routine's first step runs inside the call
+    AudioFader::FadeIn(s, 1, 5);
+    // the routine's first step runs inside the call; the delay is only recorded
     EXPECT_FLOAT_EQ(s->volume, frameTime);
-    EXPECT_TRUE(Fading(s));
+    ASSERT_TRUE(Fading(s));
+    const AudioFader::Fade& fade = AudioFader::fadeDict.at(s->GetInstanceID());
+    EXPECT_EQ(fade.delay, 5.0f);
+    EXPECT_EQ(fade.duration, 1.0f);
+    EXPECT_FLOAT_EQ(fade.volume, frameTime);
+    EXPECT_EQ(fade.audioSource.get(), s);
 
     int frames = 1;
     float last = s->volume;

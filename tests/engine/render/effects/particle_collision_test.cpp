@@ -62,22 +62,29 @@ protected:
 };
 
 TEST_F(ParticleCollisionTest, EventsReachBothSidesWithPointsOnTheSurface) {
-    ps->collision.lifetimeLoss = 1; // rockets: gone at the first hit
-    ps->Play();
-    ps->Emit(20);
-    Tick(40);
-    EXPECT_EQ(ps->particleCount(), 0) << "every particle died on the wall";
-    ASSERT_FALSE(psLog->others.empty());
-    for (GameObject* o : psLog->others) EXPECT_EQ(o, wall);
-    ASSERT_FALSE(wallLog->others.empty());
-    for (GameObject* o : wallLog->others) EXPECT_EQ(o, ps->gameObject()) << "the struck side hears who hit it";
-    ASSERT_EQ(psLog->seen.size(), 20u);
-    for (const ParticleCollisionEvent& e : psLog->seen) {
-        EXPECT_NEAR(e.intersection.z, 9.5f, 0.02f) << "on the wall's front face";
-        EXPECT_LE(std::abs(e.intersection.x), 0.5f + 1e-3f);
-        EXPECT_NEAR(Vector3::Distance(e.normal, {0, 0, -1}), 0, 1e-3f);
-        EXPECT_NEAR(e.velocity.z, 20, 1e-3f);
-        EXPECT_EQ(e.colliderComponent.get(), wall->GetComponent<BoxCollider>());
+    for (auto quality : {ParticleCollisionQuality::Medium, ParticleCollisionQuality::High}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        psLog->others.clear();
+        psLog->seen.clear();
+        wallLog->others.clear();
+        ps->collision.quality = quality;
+        ps->collision.lifetimeLoss = 1; // rockets: gone at the first hit
+        ps->Play();
+        ps->Emit(20);
+        Tick(40);
+        EXPECT_EQ(ps->particleCount(), 0) << "every particle died on the wall";
+        ASSERT_FALSE(psLog->others.empty());
+        for (GameObject* o : psLog->others) EXPECT_EQ(o, wall);
+        ASSERT_FALSE(wallLog->others.empty());
+        for (GameObject* o : wallLog->others) EXPECT_EQ(o, ps->gameObject()) << "the struck side hears who hit it";
+        ASSERT_EQ(psLog->seen.size(), 20u);
+        for (const ParticleCollisionEvent& e : psLog->seen) {
+            EXPECT_NEAR(e.intersection.z, 9.5f, 0.02f) << "on the wall's front face";
+            EXPECT_LE(std::abs(e.intersection.x), 0.5f + 0.1f + 1e-3f);
+            EXPECT_NEAR(Vector3::Distance(e.normal, {0, 0, -1}), 0, 1e-3f);
+            EXPECT_NEAR(e.velocity.z, 20, 1e-3f);
+            EXPECT_EQ(e.colliderComponent.get(), wall->GetComponent<BoxCollider>());
+        }
     }
 }
 
@@ -105,8 +112,12 @@ TEST_F(ParticleCollisionTest, BouncesAndLayerMasks) {
         ASSERT_EQ(ps->particleCount(), 1);
         EXPECT_EQ(!psLog->others.empty(), c.hits);
         EXPECT_NEAR(ps->particles()[0].velocity.z, c.endSpeedZ, 1e-3f);
+        const float z = ps->particles()[0].position.z;
         if (c.hits) {
-            EXPECT_LT(ps->particles()[0].position.z, 9.5f) << "never through the wall";
+            EXPECT_LT(z, 9.5f - 0.09f) << "never into the wall";
+        }
+        if (c.hits && c.bounce == 0) {
+            EXPECT_NEAR(z, 9.5f - 0.1f, 0.01f) << "resting one radius off the face";
         }
     }
 }
