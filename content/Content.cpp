@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
 #include "content/road/Road.h"
@@ -30,6 +31,7 @@ void RegisterAll() {
     RegisterEmpty();
     audio::Register();
     showcase::Register();
+    RegisterVehicles();
     road::Register();
     scenes::RegisterGame();
 }

@@ -25,7 +25,7 @@ Vector3 CameraFollow::Desired(Vector3 pos, Vector3 forward) const {
 }
 
 void CameraFollow::LateUpdate() {
-    GameObject* v = GameController::playerVehicle.get();
+    game::Vehicle* v = GameController::playerVehicle.get();
     if (!v) return;
     Transform* target = v->transform();
     Vector3 pos = target->position();

@@ -64,7 +64,7 @@ Button* MakeButton(const char* name, Transform* parent, Vector2 anchor, Vector2 
 }
 
 /// a bar: a dark frame and a coloured fill that shrinks from the right
-Image* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const char* caption) {
+game::Bar* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const char* caption) {
     RectTransform* frame = Box(name, parent, {0, 1}, pos, {260, 22});
     Fill(frame, {0, 0, 0, 0.45f});
     RectTransform* inner = Stretch("Fill", frame->transform());
@@ -76,7 +76,11 @@ Image* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const 
     RectTransform* cap = Box("Caption", frame->transform(), {0, 0.5f}, {8, 0}, {240, 22});
     cap->SetPivot({0, 0.5f});
     Label(cap, caption, 14, TextAnchor::MiddleLeft, {1, 1, 1, 0.9f});
-    return fill;
+    auto* bar = frame->gameObject()->AddComponent<game::Bar>();
+    bar->fillImage = fill;
+    bar->alertValue = 0.25f;
+    bar->alertColor = {0.9f, 0.1f, 0.1f, 0.8f};
+    return bar;
 }
 
 /// a panel over the whole screen with a group fade and a centred card as its first child
@@ -185,9 +189,9 @@ void Build() {
     bloodMask->raycastTarget = false;
 
     RectTransform* hud = Stretch("Hud", root);
-    Image* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH");
-    Image* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL");
-    Image* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO");
+    game::Bar* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH");
+    game::Bar* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL");
+    game::Bar* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO");
 
     RectTransform* track = Box("Progress", hud->transform(), {0.5f, 1}, {0, -22}, {520, 16});
     Fill(track, {0, 0, 0, 0.45f});

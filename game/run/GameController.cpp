@@ -5,6 +5,8 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RunLinks.h"
+#include "game/vehicle/Vehicle.h"
+#include "game/vehicle/VehicleRunLink.h"
 
 #include "engine/anim/Tween.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,31 +25,15 @@ using namespace engine;
 
 // ---------------------------------------------------------------- links
 
-void RunLinks::Reset() {
-    vehicle = nullptr;
-    own_ = {};
-    controller = [] () -> VehicleController* {
-        GameObject* v = GameController::playerVehicle.get();
-        return v ? v->GetComponentInChildren<VehicleController>() : nullptr;
-    };
-    futurePosition = [] {
-        GameObject* v = GameController::playerVehicle.get();
-        VehicleController* c = controller ? controller() : nullptr;
-        if (!v) return Vector3{};
-        float speed = c && c->rigidbody() ? c->rigidbody()->velocity().magnitude() : 0.0f;
-        return v->transform()->position() + v->transform()->forward() * speed;
-    };
-    skillIsActive = [] { return false; };
-    skillIcon = [] { return ui::Sprite{}; };
-    activeSkill = [] {};
-    deactiveSkill = [] {};
-    applyDamage = [](float damage) { Vehicle().health -= std::max(1.0f, damage); };
-    muteImpacts = [](bool) {};
-}
-
 namespace {
-// the built-in links are in place before any run asks for them
-const bool linksReady = (RunLinks::Reset(), true);
+// the vehicle reads what it needs of the run through these
+void LinkVehicle() {
+    VehicleRunLink::isFinished = [] { return GameController::isFinished; };
+    VehicleRunLink::playerVehicle = [] { return GameController::playerVehicle.get(); };
+    VehicleRunLink::bloodMask = [] { return GameController::bloodMask.get(); };
+    VehicleRunLink::damageNumber = [] { return GameController::damageNumber.get(); };
+    VehicleRunLink::damageNumberBig = [] { return GameController::damageNumberBig.get(); };
+}
 } // namespace
 
 // ---------------------------------------------------------------- statics
@@ -87,9 +73,7 @@ void GameController::Show(Component* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
 
-VehicleController* GameController::Controller() const {
-    return RunLinks::controller ? RunLinks::controller() : nullptr;
-}
+VehicleController* GameController::Controller() const { return Vehicle::controller.get(); }
 
 Rigidbody* GameController::Body() const {
     VehicleController* c = Controller();
@@ -137,7 +121,7 @@ bool GameController::CheckCanStart() {
         Refuse(text);
         return false;
     }
-    if (!Resources::IsTemplate("Vehicles/" + player.vehicle)) {
+    if (!Resources::IsTemplate("Vehicles/" + player.vehicle) || !Resources::Load<Vehicle>("Vehicles/" + player.vehicle)) {
         Refuse(fmt::format("no vehicle template \"Vehicles/{}\" for the vehicle named in the player record",
                            player.vehicle));
         return false;
@@ -149,6 +133,7 @@ bool GameController::CheckCanStart() {
 
 void GameController::Awake() {
     Instance = this;
+    LinkVehicle();
     Time::timeScale = 1;
     ui = &_ui;
     isFinished = isGameover = false;
@@ -207,7 +192,8 @@ void GameController::Start() {
     }
 
     GameObject* templ = Resources::LoadObject("Vehicles/" + player.vehicle);
-    playerVehicle = templ ? Instantiate(templ) : nullptr;
+    GameObject* spawned = templ ? Instantiate(templ) : nullptr;
+    playerVehicle = spawned ? spawned->GetComponent<Vehicle>() : nullptr;
 
     bloodMask = _bloodMask;
     damageNumber = _damageNumber;
@@ -233,11 +219,11 @@ void GameController::Start() {
     RenderSettings::SetFogEndDistance(visibility);
     if (border) border->SetActive(p.border);
 
-    const bool activeSkill = RunLinks::skillIsActive && RunLinks::skillIsActive();
+    const bool activeSkill = Vehicle::skill && Vehicle::skill->type == Skill::Types::Active;
     if (skillImage) {
         if (Transform* parent = skillImage->transform()->parent())
             if (Transform* group = parent->parent()) group->gameObject()->SetActive(activeSkill);
-        if (RunLinks::skillIcon) skillImage->sprite = RunLinks::skillIcon();
+        if (Vehicle::skill) skillImage->sprite = Vehicle::skill->icon;
     }
     if (goldBag && goldBagAnchor) goldBag->transform()->SetPosition(goldBagAnchor->transform()->position());
 
@@ -255,17 +241,16 @@ void GameController::Start() {
     if (RunLinks::muteImpacts) RunLinks::muteImpacts(false);
 
     if (challenge.enable && vehicleData) {
-        VehicleResources& v = RunLinks::Vehicle();
         auto& record = vehicleData->nowChallenge;
         if (SceneLoader::flag == "newChallenge") {
             record = {};
-            record.health = v.health;
-            record.fuel = v.fuel;
-            record.ammo = v.ammo;
+            record.health = Vehicle::health;
+            record.fuel = Vehicle::fuel;
+            record.ammo = Vehicle::ammo;
         } else {
-            v.health = record.health;
-            v.fuel = record.fuel;
-            v.ammo = record.ammo;
+            Vehicle::health = record.health;
+            Vehicle::fuel = record.fuel;
+            Vehicle::ammo = record.ammo;
         }
     }
 
@@ -285,7 +270,6 @@ void GameController::Update() {
     VehicleController* c = Controller();
     Rigidbody* body = c ? c->rigidbody() : nullptr;
     if (!body) return;
-    const VehicleResources& v = RunLinks::Vehicle();
     const Vector3 bodyPos = body->position();
     reachedDistance = bodyPos.z;
     visualDistance = (playerVehicle ? playerVehicle->transform()->position().z : bodyPos.z) + visibility;
@@ -297,17 +281,15 @@ void GameController::Update() {
         return;
     }
 
-    // the order matters: a vehicle destroyed on the finish line has lost
-    if (v.health <= 0) gameOverReason_ = "health";
-    else if (bodyPos.y <= -6) gameOverReason_ = "fell";
-    else if (bodyPos.x <= -20 || bodyPos.x >= 20) gameOverReason_ = "band";
-    else if (v.fuel <= 0 && body->velocity().z <= 1) gameOverReason_ = "fuel";
-    if (!gameOverReason_.empty()) {
-        GameOver();
+    const float finishZ = finishLine ? finishLine->transform()->position().z : Mathf::Infinity;
+    std::string end = EndCheck(Vehicle::health, Vehicle::fuel, bodyPos, body->velocity().z, finishZ);
+    if (end == "finish") {
+        Finish();
         return;
     }
-    if (finishLine && bodyPos.z >= finishLine->transform()->position().z) {
-        Finish();
+    if (!end.empty()) {
+        gameOverReason_ = end;
+        GameOver();
         return;
     }
 
@@ -318,9 +300,11 @@ void GameController::Update() {
     MoveDeadLine();
     DeployBossIfDue();
 
-    if (_ui.healthBar && v.baseHealth > 0) _ui.healthBar->SetFillAmount(v.health / v.baseHealth);
-    if (_ui.fuelBar && v.baseFuel > 0) _ui.fuelBar->SetFillAmount(v.fuel / v.baseFuel);
-    if (_ui.ammoBar && v.baseAmmo > 0) _ui.ammoBar->SetFillAmount(v.ammo / v.baseAmmo);
+    // a vehicle whose record set no full values shows empty bars rather than a division by zero
+    auto share = [](float now, float full) { return full > 0 ? now / full : 0.0f; };
+    if (_ui.healthBar) _ui.healthBar->value = share(Vehicle::health, Vehicle::baseHealth);
+    if (_ui.fuelBar) _ui.fuelBar->value = share(Vehicle::fuel, Vehicle::baseFuel);
+    if (_ui.ammoBar) _ui.ammoBar->value = share(Vehicle::ammo, Vehicle::baseAmmo);
 }
 
 // ---------------------------------------------------------------- each physics step
@@ -332,8 +316,8 @@ void GameController::FixedUpdate() {
         auto* rt = progressBar->GetComponent<ui::RectTransform>();
         if (rt) rt->SetAnchorMax({progress, rt->anchorMax().y});
     }
-    if (skillMask && RunLinks::skillIsActive && RunLinks::skillIsActive()) {
-        float ready = RunLinks::Vehicle().skillReady;
+    if (skillMask && Vehicle::skill && Vehicle::skill->type == Skill::Types::Active) {
+        float ready = Vehicle::skillReady;
         if (skillMask->fillAmount() != ready) {
             if (ready == 1) HighLight(skillMask->transform()->position());
             skillMask->SetFillAmount(ready);
@@ -344,6 +328,17 @@ void GameController::FixedUpdate() {
             _ui.speed->text = ui::FormatNumber(body->velocity().magnitude() * 60 * 60 / 1000, "0");
     SpawnZombies();
     SpawnPacks();
+}
+
+std::string GameController::EndCheck(float health, float fuel, Vector3 p, float velocityZ, float finishZ) {
+    // the order matters: a vehicle destroyed on the finish line has lost
+    if (health <= 0) return "health";
+    if (p.y <= -6) return "fell";
+    if (p.x <= -20 || p.x >= 20) return "band";
+    // out of fuel ends the run only once the vehicle has slowed down or rolls back
+    if (fuel <= 0 && velocityZ <= 1) return "fuel";
+    if (p.z >= finishZ) return "finish";
+    return {};
 }
 
 // ---------------------------------------------------------------- control
@@ -370,7 +365,7 @@ void GameController::PlayerControl() {
     if (!c || !c->rigidbody()) return;
     Vector2 stick = moveJoystick ? moveJoystick->Direction() : Vector2{};
     Vector3 forward = c->rigidbody()->rotation() * Vector3::forward();
-    Drive d = MapStick(stick, forward, RunLinks::Vehicle().fuel);
+    Drive d = MapStick(stick, forward, Vehicle::fuel);
     c->throttleInput = d.throttle;
     c->steerInput = d.steer;
     c->brakeInput = 0;
@@ -409,13 +404,9 @@ void GameController::HighLight() {
     Tween::ToColor(ring, [ring] { return ring->color; }, [ring](Color c) { ring->color = c; }, Color{0, 0, 0, 0}, 1);
 }
 
-void GameController::ActiveSkill() {
-    if (RunLinks::activeSkill) RunLinks::activeSkill();
-}
+void GameController::ActiveSkill() { Vehicle::ActiveSkill(); }
 
-void GameController::DeactiveSkill() {
-    if (RunLinks::deactiveSkill) RunLinks::deactiveSkill();
-}
+void GameController::DeactiveSkill() { Vehicle::DeactiveSkill(); }
 
 void GameController::SetNextMap() {
     if (!gameProfile) return;

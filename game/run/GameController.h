@@ -16,6 +16,8 @@
 #include "game/data/PlayerData.h"
 #include "game/run/GameProfile.h"
 #include "game/run/RoadModule.h"
+#include "game/vehicle/Bar.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
 #include "engine/ui/FloatingNumber.h"
@@ -48,8 +50,8 @@ public:
     struct UI {
         /// the HUD layer that floating numbers are anchored to
         engine::Ref<Rect> contoller;
-        /// vehicle bars (fill 0..1)
-        engine::Ref<Image> healthBar, fuelBar, ammoBar;
+        /// vehicle bars
+        engine::Ref<Bar> healthBar, fuelBar, ammoBar;
         engine::Ref<engine::GameObject> canvas;
         engine::Ref<engine::GameObject> rewardBadgeKill, rewardBadgeTime, rewardBadgeLoot, rewardBadgeVip;
         engine::Ref<Text> rewardTotal, rewardKillBonus, rewardTimeBonus, rewardLootBonus, rewardVipBonus;
@@ -131,7 +133,7 @@ public:
         killLootNumber, levelLootNumber;
     static inline engine::Ref<engine::GameObject> crosshair;
     /// the vehicle spawned for this run (its root object)
-    static inline engine::Ref<engine::GameObject> playerVehicle;
+    static inline engine::Ref<Vehicle> playerVehicle;
     static inline int zombieTotal = 0, killCount = 0, lootTotal = 0, lootCount = 0, lootG = 0, bossKillCount = 0;
     /// seconds of running time
     static inline float timeCount = 0;
@@ -167,6 +169,11 @@ public:
         float throttle = 0, steer = 0;
     };
     static Drive MapStick(engine::Vector2 stick, engine::Vector3 bodyForward, float fuel);
+
+    /// The end checks of a running frame in their order: "health", "fell", "band" or
+    /// "fuel" for a game over, "finish", or empty while the run goes on.
+    static std::string EndCheck(float health, float fuel, engine::Vector3 bodyPosition, float velocityZ,
+                                float finishZ);
 
     void Pause();
     void Resume();

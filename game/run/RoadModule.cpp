@@ -1,7 +1,7 @@
 #include "game/run/RoadModule.h"
 
 #include "game/run/GameController.h"
-#include "game/run/RunLinks.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
@@ -29,7 +29,7 @@ void RoadModule::Awake() {
 }
 
 void RoadModule::Update() {
-    VehicleController* c = RunLinks::controller ? RunLinks::controller() : nullptr;
+    VehicleController* c = Vehicle::controller.get();
     Rigidbody* body = c ? c->rigidbody() : nullptr;
     if (!body) return;
     float farEnd = transform()->position().z + static_cast<float>(halfLength());

@@ -1,6 +1,6 @@
 #include "game/run/RockGroup.h"
 
-#include "game/run/RunLinks.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/physics/Rigidbody.h"
 
@@ -16,7 +16,7 @@ void RockGroup::Start() {
 }
 
 void RockGroup::Update() {
-    Vector3 ahead = RunLinks::futurePosition ? RunLinks::futurePosition() : Vector3{};
+    Vector3 ahead = Vehicle::futurePosition;
     if (transform()->position().z >= ahead.z + kReleaseDistance) return;
     for (auto& rb : childRbList)
         if (rb) {

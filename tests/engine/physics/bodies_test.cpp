@@ -301,3 +301,39 @@ TEST(PhysicsDeterminism, SameSceneSameStepsSameTransforms) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BodyTest, MeshGroundCarriesBodiesAndAnswersQueries) {
+    // two triangles make a 20 x 20 m floor at y = 0, under an object lifted by 1 m
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition({0, -1, 0});
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->SetMesh({{-10, 1, -10}, {-10, 1, 10}, {10, 1, 10}, {10, 1, -10}, {99, 99, 99}}, {0, 1, 2, 0, 2, 3, 0, 1, 7});
+    GameObject* pill = GameObject::Create("Pill");
+    pill->transform()->SetPosition({2, 3, 2});
+    pill->AddComponent<CapsuleCollider>(0.3f, 1.6f, 1);
+    auto* rb = pill->AddComponent<Rigidbody>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 600));
+    EXPECT_NEAR(pill->transform()->position().y, 0.8f, 0.03f) << "stands upright on its cap";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-5, 5, -5}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.distance, 5, 1e-3f);
+    EXPECT_EQ(Physics::OverlapSphere({-5, 0.2f, -5}, 0.5f), std::vector<Collider*>{mesh});
+    EXPECT_FALSE(Physics::Raycast({15, 5, 0}, {0, -1, 0}, hit)) << "beyond the triangles";
+}
+
+TEST_F(BodyTest, NonFinitePoseOfAStaticColliderIsRefusedOnce) {
+    Log::Capture log;
+    GameObject* wall = StaticBox("Wall", {0, 0, 5}, {1, 1, 1});
+    Tick();
+    wall->transform()->SetPosition({0, NAN, 5});
+    Tick(3);
+    EXPECT_EQ(log.Count("Collider 'Wall' refused"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << "still where it last was";
+}
+
+} // namespace

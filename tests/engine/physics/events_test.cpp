@@ -48,6 +48,22 @@ TEST_F(EventTest, ImpactReportsRelativeSpeedContactsAndBothSides) {
     EXPECT_EQ(groundLog->Count("CollisionExit:Ball"), 1);
 }
 
+TEST_F(EventTest, NoStayWhileBothSidesRest) {
+    Ground();
+    GameObject* box = DynamicBox("Box", {0, 0.5f, 0});
+    auto* log = box->AddComponent<EventLog>();
+    auto* rb = box->GetComponent<Rigidbody>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 500));
+    int stays = log->Count("CollisionStay:Ground");
+    EXPECT_GT(stays, 0);
+    Tick(20);
+    EXPECT_EQ(log->Count("CollisionStay:Ground"), stays) << "asleep on static ground";
+    rb->WakeUp();
+    Tick(3);
+    EXPECT_EQ(log->Count("CollisionStay:Ground"), stays + 3);
+    EXPECT_EQ(log->Count("CollisionExit:Ground"), 0) << "resting is still touching";
+}
+
 TEST_F(EventTest, ChildColliderEventsAlsoReachTheBodyObject) {
     Ground();
     GameObject* body = GameObject::Create("Body");

@@ -1,0 +1,60 @@
+#include "app/Bot.h"
+
+#include "game/run/GameController.h"
+#include "game/vehicle/Vehicle.h"
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/VehicleController.h"
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+
+namespace deadline::app {
+
+using namespace engine;
+
+Vector2 Bot::Steer(Vector3 position, Vector3 velocity) {
+    // aim at a point on the centre line ahead; farther ahead at speed, so it does not weave
+    float ahead = std::clamp(8 + 0.6f * std::max(0.0f, velocity.z), 8.0f, 30.0f);
+    float x = -position.x - 0.35f * velocity.x;
+    Vector2 v{x / ahead, 1};
+    return v.magnitude() > 1 ? v / v.magnitude() : v;
+}
+
+void Bot::Attach(Runtime& runtime) {
+    Input::SetGamepadConnected(true);
+    runtime.AddHook(Phase::FrameStart, [this] { Step(); });
+}
+
+void Bot::Step() {
+    Vector2 stick{};
+    game::GameController* gc = game::GameController::Instance;
+    VehicleController* c = game::Vehicle::controller.get();
+    Rigidbody* body = c ? c->rigidbody() : nullptr;
+    if (gc && body && !game::GameController::isFinished && !game::GameController::isGameover) {
+        if (gc->resetBtn && gc->resetBtn->activeInHierarchy()) {
+            if (auto* b = gc->resetBtn->GetComponent<ui::Button>()) {
+                b->Press();
+                ++resets_;
+            }
+        }
+        const float dt = Time::deltaTime;
+        const float speed = body->velocity().magnitude();
+        if (reverseLeft_ > 0) {
+            // back straight out, then try again
+            reverseLeft_ -= dt;
+            stick = {0, -1};
+        } else {
+            stick = Steer(body->position(), body->velocity());
+            stuckTime_ = speed < 0.8f ? stuckTime_ + dt : 0;
+            if (stuckTime_ > 2) {
+                stuckTime_ = 0;
+                reverseLeft_ = 1.5f;
+            }
+        }
+    }
+    Input::SetGamepadAxis(GamepadAxis::LeftX, stick.x);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, stick.y);
+}
+
+} // namespace deadline::app

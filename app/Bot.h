@@ -1,0 +1,30 @@
+#pragma once
+// A driver for headless play: it holds the stick the way a careful player would,
+// steering for the road's centre line, backing out when stuck, and pressing the reset
+// button when the run shows it. It drives through the gamepad, like a player.
+
+#include "engine/core/Engine.h"
+
+namespace deadline::app {
+
+class Bot {
+public:
+    /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
+    static engine::Vector2 Steer(engine::Vector3 position, engine::Vector3 velocity);
+
+    /// starts driving in the live runtime; call after the game scene is loaded
+    void Attach(engine::Runtime& runtime);
+    /// one decision; called at the start of every frame
+    void Step();
+
+    /// seconds spent backing out so far
+    float reversing() const { return reverseLeft_; }
+    int resets() const { return resets_; }
+
+private:
+    float stuckTime_ = 0;
+    float reverseLeft_ = 0;
+    int resets_ = 0;
+};
+
+} // namespace deadline::app

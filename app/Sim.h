@@ -1,0 +1,46 @@
+#pragma once
+// One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
+
+#include <cstdint>
+#include <string>
+
+namespace deadline::app {
+
+struct SimRun {
+    std::string stage = "1.1";
+    /// empty keeps the record's vehicle
+    std::string vehicle;
+    uint64_t seed = 0;
+    /// seconds of game time after which the run counts as not ended; 0: from the stage
+    float timeBound = 0;
+};
+
+struct SimResult {
+    std::string stage;
+    uint64_t seed = 0;
+    bool started = false;
+    /// why the run did not start
+    std::string error;
+    bool finished = false;
+    bool gameOver = false;
+    /// health, fell, band or fuel
+    std::string reason;
+    /// seconds of running time, and of game time simulated in all
+    float time = 0;
+    float simulated = 0;
+    /// z reached by the vehicle, metres
+    float distance = 0;
+    int piecesLaid = 0;
+    int64_t moneyBefore = 0, moneyAfter = 0;
+    float timeBound = 0;
+    /// the run ended (finish or game over) within its time bound
+    bool ended() const { return started && (finished || gameOver); }
+};
+
+/// the time bound of a stage: twice what the minimum pace allows, and a minute
+float StageTimeBound(int length, float minKPH);
+
+/// Plays one run in a fresh runtime. The data folder must be set before.
+SimResult PlayStage(const SimRun& run);
+
+} // namespace deadline::app

@@ -1,0 +1,96 @@
+// deadline sim: plays stages headless with the bot and reports each run.
+
+#include "app/Commands.h"
+#include "app/Sim.h"
+
+#include "engine/core/Engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+
+namespace deadline::app {
+
+namespace {
+
+struct SimOptions {
+    std::string stage = "1.1";
+    std::string vehicle;
+    uint64_t seed = 1;
+    int runs = 1;
+    bool json = false;
+};
+
+std::string TempDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deadline-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+int Sim(const SimOptions& o) {
+    ApplyGlobalOptions();
+    std::string temp;
+    if (Options().dataDir.empty()) {
+        temp = TempDataFolder();
+        if (temp.empty()) {
+            fmt::print(stderr, "deadline sim: cannot make a temporary data folder\n");
+            return 1;
+        }
+        engine::Application::SetPersistentDataPath(temp);
+    }
+    bool allEnded = true;
+    double simulated = 0;
+    auto wall0 = std::chrono::steady_clock::now();
+    nlohmann::json runs = nlohmann::json::array();
+    for (int i = 0; i < o.runs; ++i) {
+        SimResult r = PlayStage({.stage = o.stage, .vehicle = o.vehicle, .seed = o.seed + static_cast<uint64_t>(i)});
+        simulated += r.simulated;
+        allEnded = allEnded && r.ended();
+        if (o.json) {
+            runs.push_back({{"stage", r.stage},       {"seed", r.seed},         {"started", r.started},
+                            {"error", r.error},       {"finished", r.finished}, {"gameOver", r.gameOver},
+                            {"reason", r.reason},     {"time", r.time},         {"distance", r.distance},
+                            {"piecesLaid", r.piecesLaid}, {"moneyBefore", r.moneyBefore},
+                            {"moneyAfter", r.moneyAfter}, {"timeBound", r.timeBound}});
+        } else if (!r.started) {
+            fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
+        } else {
+            fmt::print("stage={} seed={} finished={} gameOver={} reason={} time={:.1f}s distance={:.1f}m pieces={} "
+                       "money={}->{}{}\n",
+                       r.stage, r.seed, r.finished, r.gameOver, r.reason.empty() ? "-" : r.reason, r.time, r.distance,
+                       r.piecesLaid, r.moneyBefore, r.moneyAfter,
+                       r.ended() ? "" : fmt::format(" (not ended within {:.0f} s)", r.timeBound));
+        }
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    double ratio = wall > 0 ? simulated / wall : 0;
+    if (o.json)
+        fmt::print("{}\n", nlohmann::json{{"runs", runs}, {"simulatedSeconds", simulated}, {"wallSeconds", wall},
+                                          {"ratio", ratio}}
+                               .dump(2));
+    else
+        fmt::print("simulated {:.1f} s in {:.2f} s of wall time: {:.0f}x real time\n", simulated, wall, ratio);
+    if (!temp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+    }
+    return allEnded ? 0 : 1;
+}
+
+Command sim{"sim", "Play stages headless with the bot driver and report each run", [](CLI::App& sub) {
+    static SimOptions o;
+    sub.add_option("--stage", o.stage, "Stage to play")->capture_default_str();
+    sub.add_option("--vehicle", o.vehicle, "Vehicle to drive (default: the record's)");
+    sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
+    sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
+    sub.add_flag("--json", o.json, "Print the runs as JSON");
+    sub.fallthrough();
+    sub.callback([] { ExitStatus() = Sim(o); });
+}};
+
+} // namespace
+
+} // namespace deadline::app

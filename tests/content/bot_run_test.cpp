@@ -1,0 +1,71 @@
+// Headless runs of the shipped stages with the bot at the wheel.
+
+#include "app/Bot.h"
+#include "app/Sim.h"
+#include "content/Content.h"
+
+#include "tests/game/data/TempDataDir.h"
+#include "tests/game/run/RunFixture.h"
+
+#include "game/data/Data.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+using deadline::app::Bot;
+using deadline::app::PlayStage;
+
+/// the shipped vehicle when this build has one, else the test car
+std::string Driver() {
+    Runtime rt;
+    content::RegisterAll();
+    if (Resources::IsTemplate("Vehicles/" + game::Data::Player().vehicle)) return "";
+    Resources::Register("Vehicles/TestCar", run_test::BuildTestCar);
+    game::Vehicle::baseHealth = 300;
+    game::Vehicle::baseFuel = 400;
+    game::Vehicle::baseAmmo = 100;
+    return "TestCar";
+}
+
+TEST(BotRun, TheFirstStageIsDrivenToTheFinishLine) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    auto r = PlayStage({.stage = "1.1", .vehicle = vehicle, .seed = 3});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.finished) << "game over (" << r.reason << ") at z = " << r.distance << " after " << r.time << " s";
+    EXPECT_FALSE(r.gameOver);
+    EXPECT_GE(r.distance, 400);
+    EXPECT_LT(r.time, r.timeBound);
+    EXPECT_GE(r.piecesLaid, 10) << "the road was laid ahead as the vehicle drove";
+    EXPECT_GT(r.time, 400 / 30.0f) << "no faster than the vehicle can go";
+    RecordProperty("runSeconds", std::to_string(r.time));
+}
+
+TEST(BotRun, AStageOrVehicleThatDoesNotExistIsNotStarted) {
+    testing_support::TempDataDir dir;
+    auto noStage = PlayStage({.stage = "9.9"});
+    EXPECT_FALSE(noStage.started);
+    EXPECT_NE(noStage.error.find("9.9"), std::string::npos);
+    auto noVehicle = PlayStage({.stage = "1.1", .vehicle = "Bicycle"});
+    EXPECT_FALSE(noVehicle.started);
+    EXPECT_NE(noVehicle.error.find("Vehicles/Bicycle"), std::string::npos) << noVehicle.error;
+    EXPECT_EQ(noVehicle.moneyAfter, noVehicle.moneyBefore);
+}
+
+TEST(BotSteering, HeadsForTheCentreLine) {
+    struct Case {
+        Vector3 pos, vel;
+        float sign;
+    } cases[] = {{{6, 0, 10}, {0, 0, 10}, -1}, {{-6, 0, 10}, {0, 0, 10}, 1}, {{0, 0, 10}, {4, 0, 10}, -1}};
+    for (const Case& c : cases) {
+        Vector2 s = Bot::Steer(c.pos, c.vel);
+        EXPECT_GT(s.y, 0.5f) << "forward";
+        EXPECT_GT(s.x * c.sign, 0) << "x " << c.pos.x << " vx " << c.vel.x;
+        EXPECT_LE(s.magnitude(), 1.0001f);
+    }
+    EXPECT_NEAR(Bot::Steer({0, 0, 0}, {0, 0, 0}).x, 0, 1e-6f);
+}
+
+} // namespace
