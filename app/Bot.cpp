@@ -46,6 +46,8 @@ void Bot::Step() {
             stick = {0, -1};
         } else {
             stick = Steer(body->position(), body->velocity());
+            // near the top speed the engine adds little but still burns fuel: coast, steering with a light touch
+            if (c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed) stick = stick.normalized() * kCoastStick;
             stuckTime_ = speed < 0.8f ? stuckTime_ + dt : 0;
             if (stuckTime_ > 2) {
                 stuckTime_ = 0;

@@ -21,6 +21,11 @@ public:
     float reversing() const { return reverseLeft_; }
     int resets() const { return resets_; }
 
+    /// share of the vehicle's top speed above which the bot coasts
+    static constexpr float kCruiseShare = 0.85f;
+    /// stick deflection while coasting: enough to steer, little throttle
+    static constexpr float kCoastStick = 0.05f;
+
 private:
     float stuckTime_ = 0;
     float reverseLeft_ = 0;

@@ -5,6 +5,8 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/data/Data.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
@@ -147,8 +149,27 @@ GameObject* Border() {
     return g;
 }
 
+// Until the showroom exists nothing else gives a new player the free starting vehicle,
+// and a run refuses a vehicle the record does not own.
+void GrantFreeVehicle() {
+    game::PlayerData& player = game::Data::Player();
+    for (const auto& v : player.vehicleList)
+        if (v.name == player.vehicle) return;
+    auto* templ = Resources::IsTemplate("Vehicles/" + player.vehicle)
+                      ? Resources::Load<game::Vehicle>("Vehicles/" + player.vehicle)
+                      : nullptr;
+    if (!templ || templ->unlockCost != 0) return;
+    game::PlayerData::VehicleData owned;
+    owned.name = player.vehicle;
+    owned.attributeList = templ->nowAttributeList;
+    player.vehicleList.push_back(owned);
+    player.Save();
+    Log::Info("The free vehicle {} joins the player's garage", player.vehicle);
+}
+
 void Build() {
     game::GameProfiles::EnsureLoaded();
+    GrantFreeVehicle();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);

@@ -17,6 +17,7 @@
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace game {
@@ -124,6 +125,13 @@ bool GameController::CheckCanStart() {
     if (!Resources::IsTemplate("Vehicles/" + player.vehicle) || !Resources::Load<Vehicle>("Vehicles/" + player.vehicle)) {
         Refuse(fmt::format("no vehicle template \"Vehicles/{}\" for the vehicle named in the player record",
                            player.vehicle));
+        return false;
+    }
+    // without its record the vehicle would get no full health and the run would end at once
+    bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
+                             [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
+    if (!owned) {
+        Refuse(fmt::format("the player record owns no vehicle named \"{}\"", player.vehicle));
         return false;
     }
     return true;
@@ -448,7 +456,9 @@ void GameController::GameOver() {
 
 void GameController::Lay(RoadModule* templ, Vector3 at, bool turned, bool forward) {
     Quaternion rot = turned ? Quaternion::Euler(0, 180, 0) : Quaternion::identity();
+    const auto t0 = std::chrono::steady_clock::now();
     GameObject* g = Instantiate(templ->gameObject(), at, rot);
+    roadAssemblySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     RoadModule* piece = g ? g->GetComponent<RoadModule>() : nullptr;
     if (!piece) return;
     ++piecesLaid_;
@@ -470,7 +480,9 @@ void GameController::AddRoadForward() {
             RoadModule* end = p.endRoadModule.Get<RoadModule>();
             if (!end) return;
             Vector3 at{0, 0, generatedDistance + static_cast<float>(end->halfLength())};
+            const auto t0 = std::chrono::steady_clock::now();
             GameObject* g = Instantiate(end->gameObject(), at, Quaternion::identity());
+            roadAssemblySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (g) ++piecesLaid_;
             if (finishLine) finishLine->transform()->SetPosition(at);
             endRoadDeployed = true;

@@ -197,6 +197,8 @@ public:
     const std::string& gameOverReason() const { return gameOverReason_; }
     /// the road pieces laid so far, forward and backward
     int piecesLaid() const { return piecesLaid_; }
+    /// wall-clock seconds this process spent laying road pieces (profiling)
+    static inline double roadAssemblySeconds = 0;
 
     void Awake() override;
     void Start() override;

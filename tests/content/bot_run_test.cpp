@@ -23,6 +23,9 @@ std::string Driver() {
     content::RegisterAll();
     if (Resources::IsTemplate("Vehicles/" + game::Data::Player().vehicle)) return "";
     Resources::Register("Vehicles/TestCar", run_test::BuildTestCar);
+    game::PlayerData::VehicleData car;
+    car.name = "TestCar";
+    game::Data::Player().vehicleList.push_back(car);
     game::Vehicle::baseHealth = 300;
     game::Vehicle::baseFuel = 400;
     game::Vehicle::baseAmmo = 100;

@@ -72,6 +72,9 @@ protected:
         game::Vehicle::baseAmmo = 100;
         Resources::Register("Vehicles/TestCar", BuildTestCar);
         game::Data::Player().vehicle = "TestCar";
+        game::PlayerData::VehicleData car;
+        car.name = "TestCar";
+        game::Data::Player().vehicleList.push_back(car);
     }
     ~RunWorld() override {
         game::Data::Player() = saved;

@@ -89,7 +89,10 @@ TEST(EndChecks, RunInTheirOrder) {
 
 class RunControllerTest : public RunWorld {
 protected:
-    RunControllerTest() { Resources::Register("Road/TestStart", [] { return BuildPiece("Start", 30, false, {"Road/TestStart"}); }); }
+    RunControllerTest() {
+        Resources::Register("Road/TestStart", [] { return BuildPiece("Start", 30, false, {"Road/TestStart"}); });
+        Resources::Register("Vehicles/Golf", BuildTestCar); // a template the record does not own
+    }
 };
 
 TEST_F(RunControllerTest, CreationTakesTheProfileAndSavesTheRecord) {
@@ -121,6 +124,7 @@ TEST_F(RunControllerTest, ARunThatCannotStartSaysWhyAndLeavesTheRecordAlone) {
     } cases[] = {
         {"unknown vehicle", "Nonexistent", 400, "Vehicles/Nonexistent"},
         {"broken stage", "TestCar", 0, "length"},
+        {"vehicle not owned", "Golf", 400, "owns no vehicle named \"Golf\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
