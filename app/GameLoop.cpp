@@ -6,7 +6,12 @@
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/Screen.h"
+#include "engine/render/passes/EffectsPass.h"
+#include "engine/render/passes/UIPass.h"
+#include "engine/ui/InputField.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -24,11 +29,17 @@ static std::string StartScene() {
 int RunHeadless(int frames) {
     Application::SetHeadless(true);
     Runtime rt;
+    // draws nothing: no GPU, no window, the same frames
+    NullRenderer renderer;
+    UIPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
     // a headless run without a frame limit still ends: ten simulated minutes
     int limit = frames > 0 ? frames : 60 * 60 * 10;
-    for (int i = 0; i < limit && !Application::quitRequested(); ++i) rt.Frame(1.0f / 60.0f);
+    for (int i = 0; i < limit && !Application::quitRequested(); ++i) {
+        rt.Frame(1.0f / 60.0f);
+        renderer.Render(Screen::width(), Screen::height());
+    }
     PlayerPrefs::Save();
     Log::Info("Headless run ended after {} frames ({:.1f} s of game time)", Time::frameCount, Time::unscaledTime);
     return 0;
@@ -54,6 +65,8 @@ int RunWindowed(int frames, const std::string& screenshot) {
     Application::SetHeadless(false);
     Runtime rt;
     GLRenderer renderer;
+    UIPass::Install();
+    EffectsPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
 
@@ -62,6 +75,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
     while (!Application::quitRequested()) {
+        window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {

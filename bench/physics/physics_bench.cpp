@@ -5,15 +5,31 @@
 // (capsules and boxes, in two rows, one falling back onto the road every step), 600
 // kinematic trigger boxes hovering over the road (packs) and one vehicle driving in
 // circles. Both worlds settle for 200 steps before timing.
-// Targets: BM_RoadWorldStep / BM_BareBulletStep <= 1.25; BM_Raycast <= 1 us per ray.
+// Targets: BM_RoadWorldStep / BM_BareBulletStep <= 1.25; BM_Raycast <= 1 us per ray. The
+// query benchmarks also report heap allocations per query once warm (expected: none).
 
 #include "engine/physics/Physics.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+// Counts heap allocations, so the query benchmarks can show they allocate nothing
+// once warm. (GCC pairs the inlined replacements wrongly and warns.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> gAllocations{0};
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -164,26 +180,53 @@ void BM_BareBulletStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
 
-void BM_Raycast(benchmark::State& state) {
-    EngineWorld w;
-    constexpr int kRays = 1000;
+/// 1,000 rays (or sweeps, or overlaps) spread over the road world
+std::vector<std::pair<Vector3, Vector3>> Probes() {
     std::vector<std::pair<Vector3, Vector3>> rays;
     Random::InitState(3);
-    for (int i = 0; i < kRays; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         Vector3 from{Random::Range(-150.0f, 150.0f), Random::Range(0.5f, 6.0f), Random::Range(-90.0f, 90.0f)};
         Vector3 dir = i % 2 ? Vector3(Random::Range(-1.0f, 1.0f), -1, Random::Range(-1.0f, 1.0f))
                             : Vector3(Random::Range(-1.0f, 1.0f), -0.05f, Random::Range(-1.0f, 1.0f));
         rays.emplace_back(from, dir);
     }
+    return rays;
+}
+
+template <class Query>
+void RunQueries(benchmark::State& state, Query query) {
+    EngineWorld w;
+    auto probes = Probes();
     int hits = 0;
-    RaycastHit hit;
+    for (auto& [from, dir] : probes) hits += query(from, dir); // warm up
+    long before = gAllocations.load();
     for (auto _ : state) {
-        for (auto& [from, dir] : rays) hits += Physics::Raycast(from, dir, hit, 100);
+        for (auto& [from, dir] : probes) hits += query(from, dir);
         benchmark::DoNotOptimize(hits);
     }
-    state.SetItemsProcessed(state.iterations() * kRays);
-    state.counters["hit_share"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
+    double n = static_cast<double>(state.iterations()) * static_cast<double>(probes.size());
+    state.SetItemsProcessed(static_cast<int64_t>(n));
+    state.counters["hit_share"] = hits / (n + static_cast<double>(probes.size()));
+    state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / n;
+}
+
+void BM_Raycast(benchmark::State& state) {
+    RaycastHit hit;
+    RunQueries(state, [&](Vector3 from, Vector3 dir) { return Physics::Raycast(from, dir, hit, 100); });
 }
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
+
+void BM_SphereCast(benchmark::State& state) {
+    RaycastHit hit;
+    RunQueries(state, [&](Vector3 from, Vector3 dir) { return Physics::SphereCast(from, 0.1f, dir, hit, 10); });
+}
+BENCHMARK(BM_SphereCast)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapSphere(benchmark::State& state) {
+    std::vector<Collider*> found;
+    found.reserve(64);
+    RunQueries(state, [&](Vector3 from, Vector3) { return Physics::OverlapSphereNonAlloc(from, 1.0f, found) > 0; });
+}
+BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "content/scenes/GameScene.h"
 
+#include "content/audio/AudioContent.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/EndPanels.h"
 
@@ -195,6 +196,8 @@ void Build() {
     GameObject* deadLine = DeadLineWall();
     GameObject* border = Border();
 
+    content::audio::CreateAudioBox();
+
     GameObject* loaderObject = GameObject::Create("SceneLoader");
     auto* loader = loaderObject->AddComponent<game::SceneLoader>();
 
@@ -234,6 +237,7 @@ void Build() {
     RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
     RectTransform* goldBag = Box("GoldBag", hud->transform(), {0.5f, 0.5f}, {0, 0}, {44, 44});
     Fill(goldBag, {0.95f, 0.78f, 0.2f, 1})->raycastTarget = false;
+    Label(Stretch("G", goldBag->transform()), "G", 26, TextAnchor::MiddleCenter, {0.45f, 0.3f, 0.05f, 1});
 
     // the control layer: joystick, skill and pause
     RectTransform* controls = Stretch("Controls", root);

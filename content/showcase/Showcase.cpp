@@ -2,6 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Render.h"
+#include "engine/render/Textures.h"
+#include "engine/render/effects/LineRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+#include "engine/render/passes/EffectsPass.h"
+#include "engine/ui/UI.h"
 
 #include <cmath>
 
@@ -72,6 +77,172 @@ void Tree(Vector3 at, float height, const std::shared_ptr<Material>& leaves, con
           root->transform());
     Place(PrimitiveType::Cone, leaves, at + Vector3{0, height * 0.62f, 0}, {height * 0.45f, height * 0.7f, height * 0.45f},
           {0, at.z * 17, 0}, root->transform());
+}
+
+// the fill of a bar or ring, going round for ever
+class FillCycle : public Behaviour {
+public:
+    float period = 4;
+    void Update() override {
+        auto* img = GetComponent<ui::Image>();
+        img->SetFillAmount(Mathf::PingPong(Time::time / period * 2, 1));
+    }
+};
+
+ui::RectTransform* Box(ui::RectTransform* parent, Vector2 anchor, Vector2 pos, Vector2 size, const char* name) {
+    ui::RectTransform* rt = ui::CreateRect(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+ui::Text* Label(ui::RectTransform* parent, Vector2 anchor, Vector2 pos, Vector2 size, const std::string& text, int fontSize,
+                ui::TextAnchor align, Color color = Color::white()) {
+    ui::Text* t = Box(parent, anchor, pos, size, "Text")->gameObject()->AddComponent<ui::Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = align;
+    t->color = color;
+    return t;
+}
+
+// a soft round dot, for rings and badges
+std::shared_ptr<Texture2D> Disc(int size) {
+    auto t = std::make_shared<Texture2D>(size, size, "Disc");
+    float r = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::sqrt((x + 0.5f - r) * (x + 0.5f - r) + (y + 0.5f - r) * (y + 0.5f - r));
+            float ring = Mathf::Clamp01((r - d) * 0.8f) * Mathf::Clamp01((d - r * 0.62f) * 0.8f);
+            t->SetPixel(x, y, {1, 1, 1, ring});
+        }
+    t->Apply();
+    return t;
+}
+
+// a comet that loops over the road and leaves a fading trail
+class Comet : public Behaviour {
+public:
+    Vector3 centre{1.2f, 3.4f, 6};
+    std::vector<Vector3> trail;
+    void Update() override {
+        float t = Time::time * 1.3f;
+        Vector3 p = centre + Vector3{std::sin(t) * 2.6f, std::sin(2 * t) * 0.7f, std::cos(t) * 1.2f};
+        transform()->SetPosition(p);
+        trail.insert(trail.begin(), p);
+        if (trail.size() > 28) trail.pop_back();
+        GetComponent<LineRenderer>()->SetPositions(trail);
+    }
+};
+
+void BuildEffects() {
+    // sparks: a burst every second and a half, falling back, lighting the ground
+    GameObject* fountain = GameObject::Create("Sparks");
+    fountain->transform()->SetPosition({-1.6f, 0.2f, 5});
+    ParticleSystem* ps = fountain->AddComponent<ParticleSystem>();
+    ps->main.duration = 1.5f;
+    ps->main.loop = true;
+    ps->main.startLifetime = MinMax::Between(0.9f, 1.5f);
+    ps->main.startSpeed = MinMax::Between(5, 8);
+    ps->main.startSize = MinMax::Between(0.25f, 0.55f);
+    ps->main.startColor.color = {1, 0.55f, 0.12f, 1};
+    ps->main.startColor.colorMax = {1, 0.9f, 0.35f, 1};
+    ps->main.startColor.range = true;
+    ps->main.gravityModifier = 0.9f;
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->emission.rateOverTime = 12;
+    ps->emission.bursts.push_back({0, 45, 1, 0.01f, 1});
+    ps->shape.shapeType = ParticleSystemShapeType::Cone;
+    ps->shape.angle = 28;
+    ps->shape.radius = 0.25f;
+    ps->shape.rotation = {-90, 0, 0};
+    ps->lights.enabled = true;
+    ps->lights.ratio = 0.1f;
+    ps->lights.maxLights = 3;
+    ps->lights.range = 4;
+    ps->lights.intensity = 0.8f;
+    auto* look = fountain->AddComponent<ParticleSystemRenderer>();
+    look->additive = true;
+
+    GameObject* comet = CreatePrimitive(PrimitiveType::Sphere, std::make_shared<Material>("Comet", Color{0.6f, 0.95f, 1, 1}));
+    comet->transform()->SetLocalScale({0.45f, 0.45f, 0.45f});
+    comet->GetComponent<MeshRenderer>()->material()->EnableKeyword("_EMISSION");
+    comet->GetComponent<MeshRenderer>()->material()->SetColor("_EmissionColor", {0.2f, 0.5f, 0.6f, 1});
+    LineRenderer* line = comet->AddComponent<LineRenderer>();
+    line->startWidth = 0.4f;
+    line->endWidth = 0.02f;
+    line->startColor = {0.55f, 0.95f, 1, 0.9f};
+    line->endColor = {0.2f, 0.5f, 1, 0};
+    comet->AddComponent<LineRendererStyle>()->additive = true;
+    comet->AddComponent<Comet>();
+}
+
+void BuildHud() {
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<ui::RectTransform>();
+    ui::Canvas* canvas = root->AddComponent<ui::Canvas>();
+    canvas->referenceResolution = {1280, 720};
+    ui::RectTransform* top = canvas->rectTransform();
+
+    // a title plate at the top left
+    ui::Image* plate = Box(top, {0, 1}, {24, -24}, {430, 96}, "Plate")->gameObject()->AddComponent<ui::Image>();
+    plate->color = {0.08f, 0.1f, 0.14f, 0.62f};
+    Label(plate->rectTransform(), {0, 1}, {18, -10}, {400, 44}, "<b>DEADLINE</b> showcase", 30,
+          ui::TextAnchor::UpperLeft);
+    Label(plate->rectTransform(), {0, 1}, {18, -54}, {400, 30},
+          "Flat-shaded primitives, sun, fog and <b>glow</b>", 17, ui::TextAnchor::UpperLeft,
+          {0.85f, 0.9f, 1, 1});
+
+    // bars: horizontal fills, as health and fuel
+    const struct {
+        const char* name;
+        Color color;
+        float period;
+    } bars[] = {{"HEALTH", {0.86f, 0.25f, 0.22f, 1}, 5}, {"FUEL", {0.95f, 0.72f, 0.2f, 1}, 7}};
+    for (int i = 0; i < 2; ++i) {
+        Vector2 at{24, 24 + 44.0f * i};
+        ui::Image* back = Box(top, {0, 0}, at, {300, 30}, "Bar")->gameObject()->AddComponent<ui::Image>();
+        back->color = {0.06f, 0.07f, 0.1f, 0.7f};
+        ui::RectTransform* fillRt = ui::CreateRect("Fill", back->rectTransform());
+        fillRt->StretchToParent();
+        ui::Image* fill = fillRt->gameObject()->AddComponent<ui::Image>();
+        fill->color = bars[i].color;
+        fill->type = ui::ImageType::Filled;
+        fill->fillMethod = ui::FillMethod::Horizontal;
+        fill->gameObject()->AddComponent<FillCycle>()->period = bars[i].period;
+        Label(back->rectTransform(), {0, 0}, {10, 0}, {280, 30}, bars[i].name, 16, ui::TextAnchor::MiddleLeft);
+    }
+
+    // a skill ring: a radial fill over a dim ring, with its number in the middle
+    Textures::Register("showcase/ring", Disc(128));
+    ui::Image* dim = Box(top, {1, 0}, {-24, 24}, {120, 120}, "Ring")->gameObject()->AddComponent<ui::Image>();
+    dim->sprite.key = "showcase/ring";
+    dim->color = {0, 0, 0, 0.45f};
+    ui::RectTransform* ringRt = ui::CreateRect("Fill", dim->rectTransform());
+    ringRt->StretchToParent();
+    ui::Image* ring = ringRt->gameObject()->AddComponent<ui::Image>();
+    ring->sprite.key = "showcase/ring";
+    ring->color = {0.4f, 0.85f, 1, 1};
+    ring->type = ui::ImageType::Filled;
+    ring->fillMethod = ui::FillMethod::Radial360;
+    ring->fillOrigin = 2;
+    ring->gameObject()->AddComponent<FillCycle>()->period = 3;
+    Label(dim->rectTransform(), {0.5f, 0.5f}, {0, 0}, {120, 40}, "<size=30><b>3</b></size>", 20,
+          ui::TextAnchor::MiddleCenter);
+
+    // a raw image: a picture made in code, with a caption
+    auto sunset = std::make_shared<Texture2D>(64, 32, "Sunset");
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float t = y / 31.0f;
+            sunset->SetPixel(x, y, Color::Lerp({0.98f, 0.55f, 0.25f, 1}, {0.25f, 0.3f, 0.6f, 1}, t));
+        }
+    sunset->Apply();
+    ui::RawImage* raw = Box(top, {1, 1}, {-24, -24}, {160, 80}, "Picture")->gameObject()->AddComponent<ui::RawImage>();
+    raw->texture.id = Textures::Handle(sunset);
+    Label(raw->rectTransform(), {0.5f, 0}, {0, 4}, {160, 24}, "raw image", 14, ui::TextAnchor::LowerCenter);
 }
 
 void Build() {
@@ -154,6 +325,8 @@ void Build() {
         Tree({-10.5f - wobble, 0, z}, 5.5f + wobble * 0.6f, leaves, bark);
         Tree({11 + wobble, 0, z + 5}, 6.0f - wobble * 0.3f, leaves, bark);
     }
+    BuildEffects();
+    BuildHud();
     // rocks: low wedges by the road
     auto stone = Paint("Stone", {0.55f, 0.55f, 0.58f, 1});
     for (int i = 0; i < 8; ++i) {

@@ -109,8 +109,8 @@ void BuildFuel(Transform* list, const Looks& m) {
     Transform* cans = Node("2", group)->transform(); // jerry cans on the back
     for (float x : {-0.45f, 0.45f})
         Part("Jerry Can", cans, PrimitiveType::Cube, {x, 0.35f, -2.12f}, {0.42f, 0.45f, 0.18f}, m.tank);
-    Transform* drums = Node("4", group)->transform(); // drums on the roof
-    for (float z : {-0.55f, 0.15f}) CrossCylinder("Drum", drums, {0, 1.28f, z}, 0.22f, 1.1f, m.tank);
+    Transform* drums = Node("4", group)->transform(); // drums strapped on the boot
+    for (float z : {-1.42f, -1.84f}) CrossCylinder("Drum", drums, {0, 0.7f, z}, 0.2f, 1.1f, m.tank);
 }
 
 void BuildWeapon(Transform* list, const Looks& m) {

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace content {
 
 namespace {
@@ -17,14 +20,16 @@ struct SheetError {
 const json& Field(const json& j, const char* key, json::value_t type, const char* expected) {
     auto it = j.find(key);
     if (it == j.end()) throw SheetError{key, "missing"};
-    bool ok = it->type() == type || (type == json::value_t::number_float && it->is_number());
+    bool ok = it->type() == type || (type == json::value_t::number_float && it->is_number()) ||
+              (type == json::value_t::number_integer && it->is_number_integer());
     if (!ok) throw SheetError{key, std::string("not ") + expected};
     return *it;
 }
 
 int Int(const json& j, const char* key) {
     const json& v = Field(j, key, json::value_t::number_integer, "a whole number");
-    if (!v.is_number_integer()) throw SheetError{key, "not a whole number"};
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > 1000000000u : std::abs(v.get<int64_t>()) > 1000000000)
+        throw SheetError{key, "out of range"};
     return v.get<int>();
 }
 

@@ -70,6 +70,7 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool fullscreen = false;
+    bool textInput = false;
     int width = 0, height = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     // touches in progress: SDL finger id -> our touch
@@ -159,7 +160,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
     I.RefreshSize();
-    SDL_StartTextInput();
+    SDL_StopTextInput();
     return w;
 }
 
@@ -301,6 +302,13 @@ int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
 void Window::SetFullscreen(bool on) { impl_->SetFullscreen(on); }
 bool Window::fullscreen() const { return impl_->fullscreen; }
+
+void Window::SetTextInput(bool on) {
+    if (on == impl_->textInput) return;
+    impl_->textInput = on;
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
 
 std::string Window::glVersion() const {
     const GLubyte* v = glGetString(GL_VERSION);

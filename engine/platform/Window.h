@@ -36,6 +36,8 @@ public:
     int width() const;
     int height() const;
     void SetFullscreen(bool on);
+    /// typed text arrives (Input::inputString) only while on; off at first
+    void SetTextInput(bool on);
     bool fullscreen() const;
     /// the GL version the context got, e.g. "4.5 (Core Profile) Mesa 22.3.6"
     std::string glVersion() const;

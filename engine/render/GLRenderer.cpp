@@ -25,13 +25,11 @@ layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform vec4 uUvST;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
     vUv = aUv * uUvST.xy + uUvST.zw;
     vColor = aColor;
     gl_Position = uViewProj * w;
@@ -58,7 +56,6 @@ float FogFactor(vec3 world) {
 
 const char* kLitFS = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
@@ -77,8 +74,8 @@ void main() {
     vec4 base = texture(uTex, vUv) * uColor * vColor;
     vec3 c = base.rgb;
     if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
+        // the triangle's own plane, turned toward the viewer: faceted shading
+        vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
         // a sky-to-ground tint of the ambient light keeps unlit faces readable
         vec3 light = uAmbient * (0.85 + 0.15 * n.y);
         light += uSunColor * max(dot(n, -uSunDir), 0.0);
@@ -228,6 +225,10 @@ struct GLRenderer::Impl {
     size_t instanceCapacity = 0;
     GLuint dynVao = 0, dynVbo = 0;
     size_t dynCapacity = 0;
+    GLuint batchVao = 0, batchVbo = 0, batchEbo = 0;
+    size_t batchVboCapacity = 0, batchEboCapacity = 0;
+    std::vector<float> batchVerts;
+    std::vector<uint32_t> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
     size_t overlayCapacity = 0;
     GLuint whiteTex = 0;
@@ -249,6 +250,23 @@ struct GLRenderer::Impl {
         glGenVertexArrays(1, &dynVao);
         glGenBuffers(1, &dynVbo);
         SetupVertexLayout(dynVao, dynVbo, 3);
+        glGenVertexArrays(1, &batchVao);
+        glGenBuffers(1, &batchVbo);
+        glGenBuffers(1, &batchEbo);
+        {
+            // world position, uv, colour: the lit shader's locations 0, 2 and 3
+            glBindVertexArray(batchVao);
+            glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+            const GLsizei stride = 9 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
+            glBindVertexArray(0);
+        }
         glGenVertexArrays(1, &overlayVao);
         glGenBuffers(1, &overlayVbo);
         SetupVertexLayout(overlayVao, overlayVbo, 2);
@@ -268,6 +286,9 @@ struct GLRenderer::Impl {
         glDeleteBuffers(1, &instanceVbo);
         glDeleteBuffers(1, &dynVbo);
         glDeleteVertexArrays(1, &dynVao);
+        glDeleteBuffers(1, &batchVbo);
+        glDeleteBuffers(1, &batchEbo);
+        glDeleteVertexArrays(1, &batchVao);
         glDeleteBuffers(1, &overlayVbo);
         glDeleteVertexArrays(1, &overlayVao);
         FreeTarget();
@@ -458,31 +479,91 @@ struct GLRenderer::Impl {
         if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
     }
 
-    // draws items[from, to) as runs of equal material and mesh, one instanced draw per run
+    // Small meshes of one material are put together on the CPU, already in world
+    // space, and drawn in one call: a software rasteriser pays for every draw and
+    // every instance far more than for a few thousand transformed vertices. Larger
+    // meshes go as instanced draws, one per run of equal meshes.
+    static constexpr size_t kBatchVertexLimit = 1024;
+
+    void AppendToBatch(const DrawItem& d) {
+        const Mesh& m = *d.mesh;
+        auto base = static_cast<uint32_t>(batchVerts.size() / 9);
+        bool colors = m.colors.size() == m.vertices.size();
+        const glm::mat4& M = d.model;
+        for (size_t v = 0; v < m.vertices.size(); ++v) {
+            const Vector3& p = m.vertices[v];
+            glm::vec4 w = M * glm::vec4(p.x, p.y, p.z, 1.0f);
+            Vector2 t = v < m.uv.size() ? m.uv[v] : Vector2{};
+            Color c = colors ? m.colors[v] : Color::white();
+            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r, c.g, c.b, c.a});
+        }
+        for (uint32_t idx : m.triangles) batchIdx.push_back(base + idx);
+    }
+
+    void FlushBatch() {
+        if (batchIdx.empty()) return;
+        glBindVertexArray(batchVao);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+        size_t vb = batchVerts.size() * sizeof(float), ib = batchIdx.size() * sizeof(uint32_t);
+        if (vb > batchVboCapacity) {
+            batchVboCapacity = vb * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVboCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), batchVerts.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
+        if (ib > batchEboCapacity) {
+            batchEboCapacity = ib * 2;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchEboCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), batchIdx.data());
+        // the vertices are in world space already: the model matrix is the identity
+        glVertexAttrib4f(4, 1, 0, 0, 0);
+        glVertexAttrib4f(5, 0, 1, 0, 0);
+        glVertexAttrib4f(6, 0, 0, 1, 0);
+        glVertexAttrib4f(7, 0, 0, 0, 1);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIdx.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(batchIdx.size() / 3);
+        batchVerts.clear();
+        batchIdx.clear();
+    }
+
+    // draws the items as runs of one material; `instanceBase` is where their model
+    // matrices start in the instance buffer
     void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase) {
         size_t i = 0;
-        const Material* current = nullptr;
         while (i < items.size()) {
-            size_t j = i + 1;
-            while (j < items.size() && items[j].material == items[i].material && items[j].mesh == items[i].mesh) ++j;
-            if (items[i].material != current) {
-                current = items[i].material;
-                SetMaterial(*current);
+            const Material* mat = items[i].material;
+            size_t end = i;
+            while (end < items.size() && items[end].material == mat) ++end;
+            SetMaterial(*mat);
+            for (size_t k = i; k < end; ++k)
+                if (items[k].mesh->vertices.size() <= kBatchVertexLimit) AppendToBatch(items[k]);
+            FlushBatch();
+            for (size_t k = i; k < end;) {
+                const Mesh* mesh = items[k].mesh;
+                if (mesh->vertices.size() <= kBatchVertexLimit) {
+                    ++k;
+                    continue;
+                }
+                size_t j = k + 1;
+                while (j < end && items[j].mesh == mesh) ++j;
+                GpuMesh& g = Upload(*mesh);
+                glBindVertexArray(g.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+                for (int c = 0; c < 4; ++c) {
+                    GLuint loc = 4 + c;
+                    glEnableVertexAttribArray(loc);
+                    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, 64,
+                                          reinterpret_cast<void*>((instanceBase + k) * 64 + c * 16));
+                    glVertexAttribDivisor(loc, 1);
+                }
+                glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - k));
+                ++stats.drawCalls;
+                stats.triangles += static_cast<int>(g.indexCount / 3 * (j - k));
+                k = j;
             }
-            GpuMesh& g = Upload(*items[i].mesh);
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            for (int k = 0; k < 4; ++k) {
-                GLuint loc = 4 + k;
-                glEnableVertexAttribArray(loc);
-                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, 64,
-                                      reinterpret_cast<void*>((instanceBase + i) * 64 + k * 16));
-                glVertexAttribDivisor(loc, 1);
-            }
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-            ++stats.drawCalls;
-            stats.triangles += static_cast<int>(g.indexCount / 3 * (j - i));
-            i = j;
+            i = end;
         }
     }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -26,15 +28,69 @@ void Mesh::MarkChanged() {
     }
 }
 
+bool Mesh::valid() const {
+    if (checkedVersion_ != version_) {
+        checkedVersion_ = version_;
+        valid_ = triangles.size() % 3 == 0 &&
+                 std::all_of(triangles.begin(), triangles.end(), [n = vertices.size()](uint32_t i) { return i < n; });
+    }
+    return valid_;
+}
+
 void Mesh::RecalculateNormals() {
-    normals.assign(vertices.size(), Vector3::up());
+    normals.assign(vertices.size(), Vector3::zero());
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         Vector3 a = vertices[triangles[i]], b = vertices[triangles[i + 1]], c = vertices[triangles[i + 2]];
-        // clockwise from the front in a left-handed frame: (b - a) x (c - a) points out
-        Vector3 n = Vector3::Cross(b - a, c - a).normalized();
-        for (int k = 0; k < 3; ++k) normals[triangles[i + k]] = n;
+        // clockwise from the front in a left-handed frame: (b - a) x (c - a) points out,
+        // with a length of twice the area
+        Vector3 n = Vector3::Cross(b - a, c - a);
+        for (int k = 0; k < 3; ++k) normals[triangles[i + k]] += n;
     }
+    for (auto& n : normals) n = n.sqrMagnitude() > 0 ? n.normalized() : Vector3::up();
     ++version_;
+}
+
+void Mesh::Weld() {
+    struct Key {
+        float v[9];
+        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = 1469598103934665603ull;
+            for (float f : k.v) {
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+            return h;
+        }
+    };
+    bool hasColors = colors.size() == vertices.size();
+    std::unordered_map<Key, uint32_t, Hash> seen;
+    std::vector<uint32_t> remap(vertices.size());
+    std::vector<Vector3> pos;
+    std::vector<Vector2> tex;
+    std::vector<Color> col;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vector2 t = i < uv.size() ? uv[i] : Vector2{};
+        Color c = hasColors ? colors[i] : Color::white();
+        // +0.0f folds -0 into 0 so that they weld
+        Key k{{vertices[i].x + 0.0f, vertices[i].y + 0.0f, vertices[i].z + 0.0f, t.x + 0.0f, t.y + 0.0f, c.r, c.g, c.b, c.a}};
+        auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(pos.size()));
+        if (fresh) {
+            pos.push_back(vertices[i]);
+            tex.push_back(t);
+            if (hasColors) col.push_back(c);
+        }
+        remap[i] = it->second;
+    }
+    for (auto& t : triangles) t = remap[t];
+    vertices = std::move(pos);
+    uv = std::move(tex);
+    colors = std::move(col);
+    RecalculateNormals();
+    MarkChanged();
 }
 
 void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
@@ -48,9 +104,15 @@ void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, 
     triangles.insert(triangles.end(), {base, base + 1, base + 2});
 }
 
-void Mesh::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
-    AddTriangle(a, b, c, {0, 0}, {0, 1}, {1, 1});
-    AddTriangle(a, c, d, {0, 0}, {1, 1}, {1, 0});
+void Mesh::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 ua, Vector2 ub, Vector2 uc, Vector2 ud) {
+    Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+    auto base = static_cast<uint32_t>(vertices.size());
+    for (auto [p, t] : std::array<std::pair<Vector3, Vector2>, 4>{{{a, ua}, {b, ub}, {c, uc}, {d, ud}}}) {
+        vertices.push_back(p);
+        normals.push_back(n);
+        uv.push_back(t);
+    }
+    triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 std::shared_ptr<Mesh> Mesh::Box(Vector3 size) {
@@ -64,7 +126,7 @@ std::shared_ptr<Mesh> Mesh::Box(Vector3 size) {
     m->AddQuad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1));     // +x
     m->AddQuad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1));     // +y
     m->AddQuad(P(-1, -1, 1), P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1)); // -y
-    m->MarkChanged();
+    m->Weld();
     return m;
 }
 
@@ -79,7 +141,7 @@ std::shared_ptr<Mesh> Mesh::Wedge(Vector3 size) {
     m->AddQuad(fl, bl, br, fr);                          // bottom
     m->AddTriangle(bl, fl, tl);                          // -x side
     m->AddTriangle(br, tr, fr);                          // +x side
-    m->MarkChanged();
+    m->Weld();
     return m;
 }
 
@@ -87,6 +149,17 @@ namespace {
 Vector3 Ring(float radius, float y, int i, int segments) {
     float a = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(segments);
     return {std::sin(a) * radius, y, std::cos(a) * radius};
+}
+
+// texture coordinates wrapped around the y axis, then shared vertices: a round body
+// drawn flat needs only one vertex per corner
+void WrapAndWeld(Mesh& m, float height) {
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        Vector3 p = m.vertices[i];
+        float u = std::atan2(p.x, p.z) / (2 * Mathf::PI) + 0.5f;
+        m.uv[i] = {u, height > 0 ? p.y / height + 0.5f : 0};
+    }
+    m.Weld();
 }
 } // namespace
 
@@ -101,7 +174,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
         m->AddTriangle({0, h, 0}, t0, t1);
         m->AddTriangle({0, -h, 0}, b1, b0);
     }
-    m->MarkChanged();
+    WrapAndWeld(*m, height);
     return m;
 }
 
@@ -114,7 +187,7 @@ std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
         m->AddTriangle({0, h, 0}, b0, b1);
         m->AddTriangle({0, -h, 0}, b1, b0);
     }
-    m->MarkChanged();
+    WrapAndWeld(*m, height);
     return m;
 }
 
@@ -146,7 +219,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
     segments = std::max(3, segments);
     rings = std::max(2, rings);
     AddBands(*m, radius, 0, -Mathf::PI / 2, Mathf::PI / 2, rings, segments);
-    m->MarkChanged();
+    WrapAndWeld(*m, radius * 2);
     return m;
 }
 
@@ -162,7 +235,7 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
         if (body > 0) m->AddQuad(b1, t1, t0, b0);
     }
     AddBands(*m, radius, body, 0, Mathf::PI / 2, rings, segments);
-    m->MarkChanged();
+    WrapAndWeld(*m, std::max(height, radius * 2));
     return m;
 }
 
@@ -179,7 +252,7 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int cells) {
             m->AddTriangle(a, b, c, {u0, v0}, {u0, v1}, {u1, v1});
             m->AddTriangle(a, c, d, {u0, v0}, {u1, v1}, {u1, v0});
         }
-    m->MarkChanged();
+    m->Weld();
     return m;
 }
 
@@ -197,9 +270,9 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
     std::call_once(once, [] {
         meshes[static_cast<int>(PrimitiveType::Cube)] = Mesh::Box();
         meshes[static_cast<int>(PrimitiveType::Wedge)] = Mesh::Wedge();
-        meshes[static_cast<int>(PrimitiveType::Cylinder)] = Mesh::Cylinder(0.5f, 2, 16);
+        meshes[static_cast<int>(PrimitiveType::Cylinder)] = Mesh::Cylinder(0.5f, 2, 12);
         meshes[static_cast<int>(PrimitiveType::Cone)] = Mesh::Cone(0.5f, 1, 12);
-        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 16, 10);
+        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 6);
         meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
         meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();

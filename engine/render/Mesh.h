@@ -1,9 +1,11 @@
 #pragma once
 // Triangle meshes and the procedural primitives the game is built from.
 //
-// The primitives are faceted: every triangle has its own three vertices and the
-// face normal, which gives the low-poly, flat-shaded look. Sizes are in metres and
-// every primitive is centred on its origin unless said otherwise.
+// The renderer shades every triangle flat, from the triangle's own plane: that is the
+// low-poly look, and it lets neighbouring triangles share vertices wherever their
+// positions and texture coordinates agree. `normals` hold the averaged surface
+// normals for whoever needs them (tools, effects); shading does not read them.
+// Sizes are in metres and every primitive is centred on its origin unless said otherwise.
 
 #include "engine/core/Math.h"
 
@@ -35,18 +37,24 @@ public:
 
     /// after editing the arrays: recomputes the bounds and lets the GPU copy follow
     void MarkChanged();
-    /// flat normals from the triangles (the vertices are expected to be unshared)
+    /// per-vertex normals: the area-weighted average of the triangles around each vertex
     void RecalculateNormals();
+    /// merges vertices of equal position, texture coordinates and colour
+    void Weld();
     const MeshBounds& bounds() const { return bounds_; }
     uint64_t version() const { return version_; }
     uint64_t id() const { return id_; }
     size_t triangleCount() const { return triangles.size() / 3; }
+    /// whole triangles whose indices all name a vertex (checked once per version);
+    /// a mesh that fails is not drawn
+    bool valid() const;
 
     /// appends one flat triangle (a, b, c clockwise from the front)
     void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector2 ua = {0, 0}, Vector2 ub = {1, 0},
                      Vector2 uc = {1, 1});
-    /// appends a flat quad a-b-c-d (clockwise from the front)
-    void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d);
+    /// appends a quad a-b-c-d (clockwise from the front) on four vertices
+    void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 ua = {0, 0}, Vector2 ub = {0, 1},
+                 Vector2 uc = {1, 1}, Vector2 ud = {1, 0});
 
     // ---- primitives ----
     /// a box of `size` (default the unit cube)
@@ -68,6 +76,8 @@ public:
 private:
     MeshBounds bounds_;
     uint64_t version_ = 1;
+    mutable uint64_t checkedVersion_ = 0;
+    mutable bool valid_ = false;
     uint64_t id_ = NextId();
     static uint64_t NextId();
 };

@@ -44,6 +44,13 @@ int RenderWorld::AddWorldSource(WorldSource source) {
 void RenderWorld::RemoveWorldSource(int id) {
     std::erase_if(worldSources_, [id](const WorldEntry& e) { return e.id == id; });
 }
+int RenderWorld::AddLightSource(LightSource source) {
+    lightSources_.push_back({nextSourceId_, std::move(source)});
+    return nextSourceId_++;
+}
+void RenderWorld::RemoveLightSource(int id) {
+    std::erase_if(lightSources_, [id](const LightEntry& e) { return e.id == id; });
+}
 int RenderWorld::AddOverlaySource(OverlaySource source) {
     overlaySources_.push_back({nextSourceId_, std::move(source)});
     return nextSourceId_++;
@@ -97,6 +104,11 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
         const Mesh* mesh = r->drawnMesh();
         const auto& mats = r->sharedMaterials();
         if (!mesh || mats.empty() || !mats[0] || mesh->triangles.empty()) continue;
+        if (!mesh->valid()) {
+            if (brokenMeshes_.insert(mesh->id()).second)
+                Log::Warning("Mesh {} has triangles that name missing vertices; it is not drawn", mesh->name);
+            continue;
+        }
         int layer = r->gameObject()->layer;
         if (!(cam->cullingMask & (1u << (layer & 31)))) {
             ++culled;
@@ -113,7 +125,9 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
         if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
-        return a.mesh->id() < b.mesh->id();
+        if (a.mesh->id() != b.mesh->id()) return a.mesh->id() < b.mesh->id();
+        // near first inside a batch, so that the depth test spares hidden pixels
+        return a.distance < b.distance;
     });
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
@@ -162,16 +176,17 @@ void RenderWorld::BuildFrame(int width, int height, Frame& out) const {
     for (size_t i = 0; i < cams.size(); ++i) {
         // point lights: those nearest this camera, up to the shader's limit
         if (i == 0) {
-            std::vector<std::pair<float, const Light*>> near;
-            Vector3 eye = cams[i]->transform()->position();
+            std::vector<PointLightData> all;
             for (const Light* l : lights_)
                 if (l->type != LightType::Directional && l->intensity > 0)
-                    near.push_back({Vector3::Distance(l->transform()->position(), eye), l});
-            std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
-            for (size_t k = 0; k < near.size() && k < kMaxPointLights; ++k) {
-                const Light* l = near[k].second;
-                L.pointLights.push_back({l->transform()->position(), l->color * l->intensity, std::max(0.01f, l->range)});
-            }
+                    all.push_back({l->transform()->position(), l->color * l->intensity, std::max(0.01f, l->range)});
+            for (const auto& s : lightSources_) s.fn(all);
+            Vector3 eye = cams[i]->transform()->position();
+            std::stable_sort(all.begin(), all.end(), [eye](const PointLightData& a, const PointLightData& b) {
+                return (a.position - eye).sqrMagnitude() < (b.position - eye).sqrMagnitude();
+            });
+            if (all.size() > kMaxPointLights) all.resize(kMaxPointLights);
+            L.pointLights = std::move(all);
         }
         BuildView(cams[i], L, width, height, out.views[i], out.culled);
     }

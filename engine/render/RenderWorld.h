@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace engine {
@@ -133,6 +134,10 @@ public:
     using WorldSource = std::function<void(const FrameView& view, std::vector<WorldBatch>& out)>;
     int AddWorldSource(WorldSource source);
     void RemoveWorldSource(int id);
+    /// Point lights that are not Light components (particle lights), added each frame.
+    using LightSource = std::function<void(std::vector<PointLightData>& out)>;
+    int AddLightSource(LightSource source);
+    void RemoveLightSource(int id);
     /// The screen overlay, drawn over every view at full window size (the UI).
     using OverlaySource = std::function<void(int width, int height, std::vector<OverlayBatch>& out)>;
     int AddOverlaySource(OverlaySource source);
@@ -155,6 +160,7 @@ private:
     void BuildView(const Camera* cam, const FrameLighting& lighting, int width, int height, FrameView& view,
                    int& culled) const;
 
+    mutable std::set<uint64_t> brokenMeshes_; // warned about once
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
@@ -166,6 +172,11 @@ private:
         int id;
         OverlaySource fn;
     };
+    struct LightEntry {
+        int id;
+        LightSource fn;
+    };
+    std::vector<LightEntry> lightSources_;
     std::vector<WorldEntry> worldSources_;
     std::vector<OverlayEntry> overlaySources_;
     int nextSourceId_ = 1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 namespace engine::ui {
 namespace {
@@ -16,24 +17,39 @@ void Visit(Transform* t, GroupState state, std::optional<Rect> clip, bool isRoot
            const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
     GameObject* g = t->gameObject();
     if (!g->activeInHierarchy()) return;
-    if (!isRoot)
-        if (auto* nested = g->GetComponent<Canvas>(); nested && !nested->enabled()) return;
-    for (CanvasGroup* cg : g->GetComponents<CanvasGroup>()) {
-        if (!cg->enabled()) continue;
-        if (cg->ignoreParentGroups) state = GroupState{};
-        state.alpha *= cg->alpha();
-        state.interactable = state.interactable && cg->interactable;
-        state.blocksRaycasts = state.blocksRaycasts && cg->blocksRaycasts;
-    }
-    auto* rt = g->GetComponent<RectTransform>();
-    if (rt)
-        if (auto* mask = g->GetComponent<RectMask>(); mask && mask->enabled()) {
-            Rect r = rt->screenRect();
-            clip = clip ? Rect::Intersect(*clip, r) : r;
+    // the groups on an object apply to its graphics whatever the component order
+    RectTransform* rt = nullptr;
+    bool masked = false;
+    bool hasGraphic = false;
+    for (auto& c : g->components()) {
+        Component* comp = c.get();
+        if (comp->IsDestroyPending()) continue;
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(RectTransform)) {
+            rt = static_cast<RectTransform*>(comp);
+        } else if (type == typeid(CanvasGroup)) {
+            auto* cg = static_cast<CanvasGroup*>(comp);
+            if (!cg->enabled()) continue;
+            if (cg->ignoreParentGroups) state = GroupState{};
+            state.alpha *= cg->alpha();
+            state.interactable = state.interactable && cg->interactable;
+            state.blocksRaycasts = state.blocksRaycasts && cg->blocksRaycasts;
+        } else if (type == typeid(RectMask)) {
+            masked = masked || static_cast<RectMask*>(comp)->enabled();
+        } else if (type == typeid(Canvas)) {
+            if (!isRoot && !static_cast<Canvas*>(comp)->enabled()) return;
+        } else if (dynamic_cast<Graphic*>(comp)) {
+            hasGraphic = true;
         }
-    if (rt)
-        for (Graphic* gr : g->GetComponents<Graphic>())
-            if (gr->enabled()) fn(gr, state, clip ? &*clip : nullptr);
+    }
+    if (rt && masked) {
+        Rect r = rt->screenRect();
+        clip = clip ? Rect::Intersect(*clip, r) : r;
+    }
+    if (rt && hasGraphic)
+        for (auto& c : g->components())
+            if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled() && !gr->IsDestroyPending())
+                fn(gr, state, clip ? &*clip : nullptr);
     for (Transform* child : t->children()) Visit(child, state, clip, false, fn);
 }
 
@@ -41,8 +57,9 @@ void Visit(Transform* t, GroupState state, std::optional<Rect> clip, bool isRoot
 
 void Canvas::LayoutTree(Transform* t) {
     GameObject* g = t->gameObject();
-    if (auto* rt = g->GetComponent<RectTransform>()) rt->Recalculate();
-    if (g->activeInHierarchy())
+    RectTransform* rt = FindRect(g);
+    if (rt) rt->Recalculate();
+    if (rt && rt->hasLayoutController() && g->activeInHierarchy())
         for (auto& c : g->components()) {
             auto* lc = dynamic_cast<ILayoutController*>(c.get());
             auto* b = dynamic_cast<Behaviour*>(c.get());
@@ -98,7 +115,8 @@ void Canvas::UpdateLayout() {
         Transform* t = transform();
         const Vector3 pos{screen.x * 0.5f, screen.y * 0.5f, 0};
         const Vector3 scale{f, f, 1};
-        if (t->localPosition() != pos) t->SetLocalPosition(pos);
+        // world units are screen pixels even when the canvas hangs below another object
+        if (t->position() != pos) t->SetPosition(pos);
         if (t->localScale() != scale) t->SetLocalScale(scale);
         if (t->localRotation() != Quaternion::identity()) t->SetLocalRotation(Quaternion::identity());
         rt->DriveSize(screen / f);
@@ -107,11 +125,12 @@ void Canvas::UpdateLayout() {
 }
 
 void Canvas::VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
+    UpdateLayout();
+    RectTransform::TrustLayout trust;
     Visit(transform(), GroupState{}, std::nullopt, true, fn);
 }
 
 void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
-    UpdateLayout();
     const int order = sortingOrder;
     VisitGraphics([&](Graphic* g, const GroupState& state, const Rect* clip) {
         const Color tinted = g->color * g->stateTint;
@@ -122,7 +141,12 @@ void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
         item.source = g;
         item.canvasOrder = order;
         item.corners = rt->GetWorldCorners();
-        item.screenRect = rt->screenRect();
+        Vector2 lo{item.corners[0].x, item.corners[0].y}, hi = lo;
+        for (const Vector3& p : item.corners) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        item.screenRect = Rect::MinMax(lo, hi);
         item.pixelScale = std::abs(g->transform()->lossyScale().y);
         item.color = tinted;
         item.color.a = alpha;

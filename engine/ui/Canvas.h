@@ -53,8 +53,9 @@ public:
     void UpdateLayout();
     /// Appends this canvas's visible graphics, back to front.
     void CollectDrawList(std::vector<UIDrawItem>& out);
-    /// Visits the active, enabled graphics in draw order with the state of their groups
-    /// and the clip rectangle of their masks (screen pixels; null when unclipped).
+    /// Lays the tree out, then visits the active, enabled graphics in draw order with the
+    /// state of their groups and the clip rectangle of their masks (screen pixels; null
+    /// when unclipped). `fn` must not change the layout.
     void VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect* clip)>& fn);
 
     /// every enabled root canvas, back to front (sortingOrder, then the order they came in)

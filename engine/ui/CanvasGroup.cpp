@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace engine::ui {
 
@@ -12,7 +13,9 @@ GroupState GroupStateOf(const GameObject* g) {
     GroupState s;
     for (Transform* t = g->transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* cg : t->gameObject()->GetComponents<CanvasGroup>()) {
+        for (auto& c : t->gameObject()->components()) {
+            if (typeid(*c) != typeid(CanvasGroup) || c->IsDestroyPending()) continue;
+            auto* cg = static_cast<CanvasGroup*>(c.get());
             if (!cg->enabled()) continue;
             s.alpha *= cg->alpha();
             s.interactable = s.interactable && cg->interactable;

@@ -6,7 +6,7 @@
 
 namespace engine::ui {
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
 public:
     /// 0..1 (default 1)
     float alpha() const { return alpha_; }
@@ -24,7 +24,7 @@ private:
 
 /// RectMask: clips the graphics below to this object's rectangle, for drawing and
 /// for the pointer.
-class RectMask : public Behaviour {};
+class RectMask final : public Behaviour {};
 
 struct GroupState;
 /// The combined state of the groups on `g` and above it.

@@ -38,6 +38,13 @@ void InputField::Show() {
     if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty());
 }
 
+bool InputField::AnyFocused() {
+    EventSystem* es = EventSystem::Find();
+    GameObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+    auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    return field && field->isFocused();
+}
+
 void InputField::ActivateInputField() {
     if (focused_ || !IsInteractable()) return;
     focused_ = true;

@@ -27,6 +27,8 @@ public:
     bool SetTextWithoutNotify(const std::string& t);
 
     bool isFocused() const { return focused_; }
+    /// some input field takes typed text now (the platform layer opens the text input then)
+    static bool AnyFocused();
     void ActivateInputField();
     /// ends the edit: onEndEdit hears the text
     void DeactivateInputField();

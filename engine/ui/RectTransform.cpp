@@ -9,10 +9,18 @@ namespace engine::ui {
 
 RectTransform* RectTransform::ParentRect() const {
     Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? FindRect(p->gameObject()) : nullptr;
 }
 
+namespace {
+int trustDepth = 0;
+} // namespace
+
+RectTransform::TrustLayout::TrustLayout() { ++trustDepth; }
+RectTransform::TrustLayout::~TrustLayout() { --trustDepth; }
+
 void RectTransform::Sync() {
+    if (trustDepth > 0 && laidOut_) return;
     if (RectTransform* p = ParentRect()) p->Sync();
     Recalculate();
 }
@@ -49,7 +57,7 @@ void RectTransform::Recalculate() {
         size_ = newSize;
         appliedPivot_ = pivot_;
         for (Transform* c : t->children())
-            if (auto* rc = c->gameObject()->GetComponent<RectTransform>()) rc->Recalculate();
+            if (auto* rc = FindRect(c->gameObject())) rc->Recalculate();
     }
 }
 

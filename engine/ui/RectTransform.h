@@ -23,6 +23,7 @@
 
 #include <array>
 #include <string>
+#include <typeinfo>
 
 namespace engine::ui {
 
@@ -78,11 +79,22 @@ public:
     /// the root canvas above (or on) this object; null outside any canvas
     Canvas* rootCanvas() const;
 
-    // ---- used by Canvas ----
+    // ---- used by Canvas and layout controllers ----
+    /// a layout controller on this object starts (+1) or stops (-1) running
+    void CountLayoutController(int delta) { layoutControllers_ += delta; }
+    bool hasLayoutController() const { return layoutControllers_ > 0; }
     /// a root canvas sizes its own rectangle from the screen
     void DriveSize(Vector2 size);
     /// brings this rectangle (and its ancestors) up to date after outside changes
     void Sync();
+    /// While one lives, rectangles trust their last layout (a canvas walking a tree it
+    /// has just laid out); nothing may change the layout meanwhile.
+    struct TrustLayout {
+        TrustLayout();
+        ~TrustLayout();
+        TrustLayout(const TrustLayout&) = delete;
+        TrustLayout& operator=(const TrustLayout&) = delete;
+    };
 
 private:
     friend class Canvas;
@@ -93,6 +105,7 @@ private:
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
     bool driven_ = false;
+    int layoutControllers_ = 0;
     Vector2 drivenSize_{};
 
     // what the last layout applied: the anchor reference point inside the parent it
@@ -104,6 +117,13 @@ private:
     Vector2 size_{};
     Vector2 appliedPivot_{0.5f, 0.5f};
 };
+
+/// The RectTransform of `g`, or null; cheaper than GetComponent (the layout asks often).
+inline RectTransform* FindRect(const GameObject* g) {
+    for (auto& c : g->components())
+        if (typeid(*c) == typeid(RectTransform) && !c->IsDestroyPending()) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
 
 /// Creates a UI object: a GameObject with a RectTransform, under `parent` when given.
 RectTransform* CreateRect(std::string name, Transform* parent = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // Text: a string drawn in one font, with the rich-text tags <b>...</b> and
-// <size=N>...</size> (N in canvas units). A tag that is not one of those, or a
+// <size=N>...</size> (N in canvas units, 1..1000). A tag that is not one of those, or a
 // closing tag without its opening, shows as it is written.
 
 #include "engine/ui/Graphic.h"

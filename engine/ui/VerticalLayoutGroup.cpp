@@ -2,6 +2,16 @@
 
 namespace engine::ui {
 
+void VerticalLayoutGroup::OnEnable() {
+    auto* self = GetComponent<RectTransform>();
+    if (!self) self = gameObject()->AddComponent<RectTransform>();
+    self->CountLayoutController(+1);
+}
+
+void VerticalLayoutGroup::OnDisable() {
+    if (auto* self = GetComponent<RectTransform>()) self->CountLayoutController(-1);
+}
+
 void VerticalLayoutGroup::SetLayout() {
     auto* self = GetComponent<RectTransform>();
     if (!self) return;

@@ -18,6 +18,8 @@ public:
     bool fitHeightToContent = false;
 
     void SetLayout() override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine::ui

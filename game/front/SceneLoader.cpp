@@ -1,5 +1,7 @@
 #include "game/front/SceneLoader.h"
 
+#include "engine/anim/Tween.h"
+
 #include <algorithm>
 
 namespace game {
@@ -91,6 +93,7 @@ void SceneLoader::EnterStep() {
     previousScene = currentScene;
     newFlag.clear();
     if (killAllTweens) killAllTweens();
+    else engine::Tween::KillAll();
 }
 
 void SceneLoader::Abandon() {

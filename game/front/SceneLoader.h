@@ -53,7 +53,7 @@ public:
     static bool isExiting() { return isExiting_; }
 
     /// Stops every running tween without completing it; called at the enter step.
-    /// Set by whoever wires the tweening library into the game.
+    /// Unset, the tween library's KillAll does it; tests may watch the call here.
     static inline std::function<void()> killAllTweens;
 
     /// the flag for the next switch; ignored while a switch is running

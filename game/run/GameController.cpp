@@ -1,10 +1,10 @@
 #include "game/run/GameController.h"
 
 #include "game/audio/AudioBox.h"
+#include "game/audio/AudioImpact.h"
 #include "game/data/Data.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
-#include "game/run/RunLinks.h"
 #include "game/vehicle/Vehicle.h"
 #include "game/vehicle/VehicleRunLink.h"
 
@@ -246,7 +246,7 @@ void GameController::Start() {
     if (deadLine) deadLine->transform()->SetPosition({0, 0, -static_cast<float>(deadLineBuffer)});
     Invoke("AddRoadBackward", 0.5f);
     InvokeRepeating("BehindDeadLineDamage", 0, 0.25f);
-    if (RunLinks::muteImpacts) RunLinks::muteImpacts(false);
+    Tavrin::AudioImpact::muteAll = false;
 
     if (challenge.enable && vehicleData) {
         auto& record = vehicleData->nowChallenge;

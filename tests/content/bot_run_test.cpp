@@ -72,3 +72,27 @@ TEST(BotSteering, HeadsForTheCentreLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BotRun, ASeedReproducesTheRun) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    auto a = deadline::app::PlayStage({.stage = "1.3", .vehicle = vehicle, .seed = 42});
+    auto b = deadline::app::PlayStage({.stage = "1.3", .vehicle = vehicle, .seed = 42});
+    ASSERT_TRUE(a.started) << a.error;
+    EXPECT_EQ(a.finished, b.finished);
+    EXPECT_EQ(a.piecesLaid, b.piecesLaid);
+    EXPECT_FLOAT_EQ(a.time, b.time);
+    EXPECT_FLOAT_EQ(a.distance, b.distance);
+}
+
+TEST(SimBounds, TwiceTheMinimumPaceAndAMinute) {
+    EXPECT_NEAR(deadline::app::StageTimeBound(400, 20), 2 * 400 / (20 / 3.6f) + 60, 1e-3f);
+    EXPECT_GT(deadline::app::StageTimeBound(400, 0), 60) << "a stage without a pace still has a bound";
+    deadline::app::SimResult notStarted;
+    notStarted.finished = true;
+    EXPECT_FALSE(notStarted.ended()) << "a run that never started did not end";
+}
+
+} // namespace

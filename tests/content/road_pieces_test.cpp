@@ -80,3 +80,27 @@ TEST(RoadPieces, JoinsAreFlatAndTheKerbsHoldTheBand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RoadPieces, BelowTheNarrowBridgeATriggerTakesTheVehicle) {
+    Runtime rt;
+    content::RegisterAll();
+    Instantiate(Resources::LoadObject("Road/Bridge"), Vector3{0, 0, 0}, Quaternion::identity());
+    rt.Frame(1.0f / 60);
+    Physics::SyncTransforms();
+    // off the deck, beside it, a falling vehicle meets the "Dead" trigger before it reaches the water
+    for (float x : {-8.0f, 8.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({x, 5, 0}, Vector3::down(), hit, 30, ~0, QueryTriggerInteraction::Collide)) << x;
+        EXPECT_EQ(hit.collider->gameObject()->tag, "Dead") << x;
+        EXPECT_TRUE(hit.collider->isTrigger());
+        EXPECT_GT(hit.point.y, -9);
+    }
+    // the deck itself is solid road
+    RaycastHit deck;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), deck, 30));
+    EXPECT_NEAR(deck.point.y, 0, 0.01f);
+}
+
+} // namespace

@@ -227,6 +227,30 @@ TEST_F(BodyTest, CollidersOnChildrenFormOneCompoundBody) {
     EXPECT_EQ(hit.rigidbody, nullptr);
 }
 
+TEST_F(BodyTest, ABodyAddedBelowAnotherTakesItsSubtreeColliders) {
+    // a ragdoll bone getting its own body after the root body was built, and losing it
+    GameObject* root = GameObject::Create("Root");
+    root->AddComponent<BoxCollider>();
+    auto* rootBody = root->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject* bone = GameObject::Create("Bone", root->transform());
+    bone->transform()->SetLocalPosition({0, 0, 3});
+    auto* boneCollider = bone->AddComponent<BoxCollider>();
+    EXPECT_EQ(boneCollider->attachedRigidbody(), rootBody);
+    auto* boneBody = bone->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    EXPECT_EQ(boneCollider->attachedRigidbody(), boneBody);
+    EXPECT_EQ(root->GetComponent<BoxCollider>()->attachedRigidbody(), rootBody);
+    Tick();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, boneBody);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, rootBody);
+    DestroyImmediate(boneBody);
+    EXPECT_EQ(boneCollider->attachedRigidbody(), rootBody);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, rootBody);
+}
+
 TEST_F(BodyTest, BoundsAndClosestPoint) {
     GameObject* box = StaticBox("Box", {0, 0, 0}, {2, 2, 2});
     box->transform()->SetLocalScale({2, 1, 1});

@@ -155,7 +155,7 @@ TEST_F(GLRender, HalfRenderScaleStillFillsTheWindow) {
         EXPECT_TRUE(ColorNear(At(x, y), {0.1f, 0.2f, 0.3f, 1})) << x << "," << y;
 }
 
-TEST_F(GLRender, EqualMaterialAndMeshDrawAsOneInstancedBatch) {
+TEST_F(GLRender, OneMaterialDrawsInOneCallAndLargeMeshesAsInstances) {
     MakeCamera(Color::black());
     auto a = Unlit(Color::white());
     auto b = Unlit(Color::red());
@@ -164,6 +164,24 @@ TEST_F(GLRender, EqualMaterialAndMeshDrawAsOneInstancedBatch) {
     EXPECT_EQ(renderer->stats().items, 50);
     EXPECT_EQ(renderer->stats().drawCalls, 2);
     EXPECT_EQ(renderer->stats().triangles, 50 * 12);
+    EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-4.5f, -2, 15})), Color::red()));
+    EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-3.5f, -2, 15})), Color::white()));
+
+    // meshes too big to gather on the CPU: one instanced draw for all copies, each in its place
+    auto ball = Mesh::Sphere(0.5f, 48, 32);
+    ASSERT_GT(ball->vertices.size(), 1024u);
+    auto green = Unlit(Color::green());
+    for (int i = 0; i < 3; ++i) {
+        GameObject* g = GameObject::Create("Ball");
+        g->transform()->SetPosition({-3.0f + 3 * i, 3, 15});
+        g->AddComponent<MeshFilter>()->SetSharedMesh(ball);
+        g->AddComponent<MeshRenderer>()->SetSharedMaterial(green);
+    }
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-3.0f + 3 * i, 3, 15})), Color::green())) << i;
+    EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-1.5f, 3, 15})), Color::black()));
 }
 
 TEST_F(GLRender, OverlayIsDrawnOverTheWorldAtFullSize) {

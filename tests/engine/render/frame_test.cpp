@@ -93,6 +93,23 @@ TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
     EXPECT_FLOAT_EQ(f.lighting.pointLights.back().position.z, 5.0f * RenderWorld::kMaxPointLights);
 }
 
+TEST_F(FrameTest, AMeshWithBrokenTrianglesIsSkippedWithOneWarning) {
+    auto broken = std::make_shared<Mesh>("Broken");
+    broken->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    broken->triangles = {0, 1, 7};
+    broken->MarkChanged();
+    GameObject* g = Box({0, 0, 10}, std::make_shared<Material>());
+    g->GetComponent<MeshFilter>()->SetSharedMesh(broken);
+    Log::Capture log;
+    EXPECT_TRUE(Build().views[0].opaque.empty());
+    EXPECT_TRUE(Build().views[0].opaque.empty());
+    EXPECT_EQ(log.Count("Broken"), 1);
+    // mended, it is drawn
+    broken->triangles = {0, 1, 2};
+    broken->MarkChanged();
+    EXPECT_EQ(Build().views[0].opaque.size(), 1u);
+}
+
 TEST_F(FrameTest, DestroyedRenderersAndCamerasLeaveTheFrame) {
     auto m = std::make_shared<Material>();
     GameObject* g = Box({0, 0, 10}, m);

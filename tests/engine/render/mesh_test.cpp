@@ -6,8 +6,9 @@ using namespace engine;
 
 namespace {
 
-// A closed solid with outward, flat normals: every triangle's normal matches its
-// winding, points away from the centre, and the faces add up to a closed surface.
+// A closed convex solid: every triangle winds clockwise seen from outside (its
+// geometric normal points away from the centre), the faces add up to a closed
+// surface, and the vertex normals point outward too.
 TEST(Mesh, PrimitivesAreClosedFacetedAndFaceOutward) {
     struct Case {
         const char* name;
@@ -25,18 +26,21 @@ TEST(Mesh, PrimitivesAreClosedFacetedAndFaceOutward) {
         const Mesh& m = *c.mesh;
         ASSERT_EQ(m.vertices.size(), m.normals.size()) << c.name;
         ASSERT_EQ(m.triangles.size() % 3, 0u) << c.name;
+        // a point strictly inside a convex solid
+        Vector3 inside{};
+        for (Vector3 v : m.vertices) inside += v / static_cast<float>(m.vertices.size());
         Vector3 areaSum{};
         for (size_t i = 0; i < m.triangles.size(); i += 3) {
             Vector3 a = m.vertices[m.triangles[i]], b = m.vertices[m.triangles[i + 1]], d = m.vertices[m.triangles[i + 2]];
             Vector3 cross = Vector3::Cross(b - a, d - a);
             if (cross.magnitude() < 1e-8f) continue;
-            Vector3 n = m.normals[m.triangles[i]];
-            EXPECT_NEAR(Vector3::Dot(cross.normalized(), n), 1, 1e-4f) << c.name << " triangle " << i / 3;
             Vector3 centre = (a + b + d) / 3;
-            EXPECT_GT(Vector3::Dot(centre - m.bounds().center(), n), -1e-5f) << c.name << " faces inward at " << i / 3;
+            EXPECT_GT(Vector3::Dot(centre - inside, cross), 0) << c.name << " faces inward at " << i / 3;
             areaSum += cross;
         }
         EXPECT_NEAR(areaSum.magnitude(), 0, 1e-3f) << c.name << " is not closed";
+        for (size_t v = 0; v < m.vertices.size(); ++v)
+            EXPECT_GT(Vector3::Dot(m.normals[v], m.vertices[v] - inside), 0) << c.name << " vertex " << v;
         Vector3 size = m.bounds().size();
         EXPECT_NEAR(size.x, c.size.x, 1e-4f) << c.name;
         EXPECT_NEAR(size.y, c.size.y, 1e-4f) << c.name;

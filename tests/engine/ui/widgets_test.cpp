@@ -210,8 +210,10 @@ TEST_F(InputFieldTest, TakesTypedTextWhileFocused) {
     Type("ignored");
     EXPECT_EQ(field->text(), "");
 
+    EXPECT_FALSE(InputField::AnyFocused());
     Click({150, 120});
     ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(InputField::AnyFocused());
     Type("Jö");
     Type("rg\n\t");
     Type("\xC3\x28");
@@ -223,6 +225,7 @@ TEST_F(InputFieldTest, TakesTypedTextWhileFocused) {
     EXPECT_EQ(shown->text, "J");
     Press(Key::Return);
     EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(InputField::AnyFocused());
     EXPECT_EQ(submitted, std::vector<std::string>{"J"});
     EXPECT_EQ(ended, std::vector<std::string>{"J"});
 }

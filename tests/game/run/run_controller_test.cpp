@@ -230,3 +230,122 @@ TEST_F(RunControllerTest, NextMapMovesOnOnlyToAnUnlockedStage) {
 
 } // namespace
 } // namespace run_test
+
+namespace run_test {
+namespace {
+
+class ChallengeRunTest : public RunWorld {
+protected:
+    std::vector<const GameProfile*> laps;
+    ChallengeRunTest() {
+        Resources::Register("Road/TestStart", [] { return BuildPiece("Start", 30, false, {"Road/TestStart"}); });
+        for (int i = 0; i < 5; ++i) {
+            GameProfile p = Profile();
+            p.name = "C" + std::to_string(i);
+            p.visibility = 100;
+            p.zombiePowerRatio = 1;
+            laps.push_back(game::GameProfiles::Add(p));
+        }
+    }
+    GameController* Lap(const char* flag) {
+        game::SceneLoader::flag = flag;
+        GameObject* g = GameObject::Create("GameController");
+        g->SetActive(false);
+        auto* gc = g->AddComponent<GameController>();
+        gc->challenge.gameProfiles = laps;
+        gc->finishLine = GameObject::Create("FinishLine");
+        g->SetActive(true);
+        return gc;
+    }
+    game::PlayerData::VehicleData& Car() { return game::Data::Player().vehicleList.back(); }
+};
+
+TEST_F(ChallengeRunTest, ANewChallengeStartsAtTheFirstLapWithTheVehiclesFullState) {
+    Car().nowChallenge.totalPass = 12;
+    Car().nowChallenge.currentGameProfile = 3;
+    const int count = game::Data::Player().challengeCount;
+    Log::Capture capture;
+    GameController* gc = Lap("newChallenge");
+    ASSERT_TRUE(gc->startError().empty()) << gc->startError();
+    EXPECT_TRUE(gc->challenge.enable);
+    EXPECT_EQ(GameController::gameProfile, laps[0]);
+    EXPECT_EQ(game::Data::Player().challengeCount, count + 1);
+    EXPECT_FLOAT_EQ(GameController::zombiePowerRatio, 1) << "lap 0 of a fresh record";
+    EXPECT_TRUE(capture.Contains("Power = 1, visibility = 100, Zombie number = 1"));
+    Tick();
+    EXPECT_FLOAT_EQ(Car().nowChallenge.health, 300) << "the lap's record starts from the vehicle";
+    EXPECT_FLOAT_EQ(Car().nowChallenge.fuel, 200);
+}
+
+TEST_F(ChallengeRunTest, AContinuingLapIsScaledAndCarriesTheVehicleOn) {
+    Car().nowChallenge.totalPass = 12;
+    Car().nowChallenge.currentGameProfile = 2;
+    Car().nowChallenge.health = 120;
+    Car().nowChallenge.fuel = 55;
+    Car().nowChallenge.ammo = 7;
+    GameController* gc = Lap("challenge");
+    ASSERT_TRUE(gc->startError().empty()) << gc->startError();
+    EXPECT_EQ(GameController::gameProfile, laps[2]);
+    EXPECT_FLOAT_EQ(GameController::zombiePowerRatio, 1.4f);
+    EXPECT_FLOAT_EQ(GameController::visibility, 80);
+    EXPECT_FLOAT_EQ(GameController::zombieNumberMultiplier, 1.2f);
+    Tick();
+    EXPECT_FLOAT_EQ(game::Vehicle::health, 120);
+    EXPECT_FLOAT_EQ(game::Vehicle::fuel, 55);
+    EXPECT_FLOAT_EQ(game::Vehicle::ammo, 7);
+
+    // a campaign run afterwards takes its own profile's values again
+    Destroy(gc->gameObject());
+    Tick();
+    game::SceneLoader::flag.clear();
+    GameProfile p = Profile();
+    p.zombiePowerRatio = 1.1f;
+    Run(p);
+    EXPECT_FLOAT_EQ(GameController::zombiePowerRatio, 1.1f);
+    EXPECT_FLOAT_EQ(GameController::zombieNumberMultiplier, 1);
+    EXPECT_FLOAT_EQ(GameController::visibility, 100);
+}
+
+TEST_F(ChallengeRunTest, ALapIndexWithoutAProfileIsRefusedNotRead) {
+    Car().nowChallenge.currentGameProfile = 9;
+    const int count = game::Data::Player().challengeCount;
+    GameController* gc = Lap("challenge");
+    EXPECT_NE(gc->startError().find("index 9"), std::string::npos) << gc->startError();
+    EXPECT_EQ(game::Data::Player().challengeCount, count);
+}
+
+TEST_F(RunControllerTest, SkillReadinessFillsTheMaskAndPulsesTheRingWhenFull) {
+    GameController* gc = Run(Profile());
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<ui::RectTransform>();
+    auto* group = ui::CreateRect("SkillGroup", canvas->transform());
+    auto* button = ui::CreateRect("Button", group->transform());
+    auto* icon = ui::CreateRect("Icon", button->transform())->gameObject()->AddComponent<ui::Image>();
+    auto* mask = ui::CreateRect("Mask", button->transform())->gameObject()->AddComponent<ui::Image>();
+    mask->transform()->SetPosition({40, 30, 0});
+    auto* ring = ui::CreateRect("Ring", canvas->transform())->gameObject()->AddComponent<ui::Image>();
+    gc->skillImage = icon;
+    gc->skillMask = mask;
+    gc->highLight = ring;
+    GameObject* skillObject = GameObject::Create("Skill");
+    auto* skill = skillObject->AddComponent<game::Skill>();
+    skill->type = game::Skill::Types::Passive;
+    Tick(); // first run: the vehicle came without a skill, so no button
+    EXPECT_FALSE(group->gameObject()->activeSelf());
+
+    game::Vehicle::skill = skill;
+    skill->type = game::Skill::Types::Active;
+    game::Vehicle::skillReady = 0.5f;
+    Tick(3);
+    EXPECT_FLOAT_EQ(mask->fillAmount(), 0.5f);
+    EXPECT_FLOAT_EQ(ring->transform()->localScale().x, 1) << "no pulse while charging";
+    game::Vehicle::skillReady = 1;
+    Tick(30);
+    EXPECT_FLOAT_EQ(mask->fillAmount(), 1);
+    EXPECT_EQ(ring->transform()->position(), mask->transform()->position());
+    EXPECT_GT(ring->transform()->localScale().x, 1.2f) << "pulsing";
+    EXPECT_LT(ring->color.a, 1);
+}
+
+} // namespace
+} // namespace run_test

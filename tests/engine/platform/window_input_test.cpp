@@ -1,0 +1,117 @@
+// The window's events reach engine::Input the way the game reads them: keys, the
+// mouse (y up, and as finger 0 while held), text and game controller sticks.
+
+#include "tests/engine/platform/GLFixture.h"
+
+#include <SDL.h>
+
+using namespace engine;
+
+namespace {
+
+class WindowInput : public testing_support::GLWorld {
+protected:
+    void SetUp() override {
+        GLWorld::SetUp();
+        if (IsSkipped()) return;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    static void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    static void Button(int x, int y, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void Motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(WindowInput, KeysAndTextArriveWithTheirEdges) {
+    Key(SDL_SCANCODE_A, true);
+    Key(SDL_SCANCODE_UP, true);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", "a\xc3\xa4");
+    SDL_PushEvent(&t);
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_TRUE(Input::GetKey(Key::A));
+    EXPECT_TRUE(Input::GetKeyDown(Key::A));
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 1);
+    EXPECT_EQ(Input::inputString(), "a\xc3\xa4");
+
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_TRUE(Input::GetKey(Key::A));
+    EXPECT_FALSE(Input::GetKeyDown(Key::A)) << "the press is an edge of one frame";
+    EXPECT_TRUE(Input::inputString().empty());
+
+    Key(SDL_SCANCODE_A, false);
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_FALSE(Input::GetKey(Key::A));
+    EXPECT_TRUE(Input::GetKeyUp(Key::A));
+}
+
+TEST_F(WindowInput, TheMouseCountsFromTheBottomAndActsAsFingerZero) {
+    const int h = window->height();
+    Button(30, 20, true);
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_EQ(Input::mousePosition(), (Vector2{30, static_cast<float>(h - 1 - 20)}));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].fingerId, 0);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Began);
+
+    Motion(40, 10);
+    ASSERT_TRUE(window->PumpEvents());
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::touches()[0].deltaPosition, (Vector2{10, 10})) << "up the screen is +y";
+
+    ASSERT_TRUE(window->PumpEvents());
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Stationary);
+
+    Button(40, 10, false);
+    ASSERT_TRUE(window->PumpEvents());
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Ended);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(WindowInput, ControllerSticksHaveYUpAndQuitEndsTheLoop) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = -32767;
+    SDL_PushEvent(&e);
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    e.caxis.value = 16384;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftY), 1, 1e-4f);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.5f, 1e-3f);
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_FALSE(window->PumpEvents());
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace engine;
+
+namespace {
+
+TEST(Font, NamesResolveAndAMissingFontFallsBackWithOneLine) {
+    std::string regular = FontAtlas::Resolve("DejaVuSans", false);
+    std::string bold = FontAtlas::Resolve("DejaVuSans", true);
+    ASSERT_FALSE(regular.empty()) << "fonts-dejavu-core is one of the packages the game installs";
+    EXPECT_TRUE(regular.ends_with("DejaVuSans.ttf"));
+    EXPECT_TRUE(bold.ends_with("DejaVuSans-Bold.ttf"));
+
+    Log::Capture log;
+    std::string fallback = FontAtlas::Resolve("NoSuchFontAnywhere", false);
+    FontAtlas::Resolve("NoSuchFontAnywhere", false);
+    const auto& list = FontAtlas::FallbackFiles();
+    auto first = std::find_if(list.begin(), list.end(), [](const std::string& f) { return std::filesystem::exists(f); });
+    ASSERT_NE(first, list.end());
+    EXPECT_EQ(fallback, *first);
+    EXPECT_EQ(log.Count("NoSuchFontAnywhere"), 1);
+    EXPECT_NE(FontAtlas::Get("NoSuchFontAnywhere", false, 20), nullptr);
+}
+
+TEST(Font, AtlasMeasuresAndDecodesUtf8) {
+    auto regular = FontAtlas::Get("DejaVuSans", false, 20);
+    auto bold = FontAtlas::Get("DejaVuSans", true, 20);
+    ASSERT_TRUE(regular && bold);
+    EXPECT_EQ(FontAtlas::Get("DejaVuSans", false, 20.2f), regular) << "one atlas per whole pixel size";
+    EXPECT_GT(bold->Measure("Deadline"), regular->Measure("Deadline"));
+    EXPECT_NEAR(regular->Measure("ab"), regular->Measure("a") + regular->Measure("b"), 1e-3f);
+    EXPECT_GT(regular->Measure("\xc3\xa4\xe2\x82\xac"), 0) << "umlaut and euro sign have glyphs";
+    // a broken sequence reads as one replacement character per bad byte, never past the end
+    size_t i = 0;
+    std::string bad = "\xe2\x82";
+    EXPECT_EQ(NextCodepoint(bad, i), 0xFFFDu);
+    EXPECT_LE(i, bad.size());
+    EXPECT_GT(regular->lineHeight(), 20 * 0.9f);
+}
+
+TEST(Font, LayoutWrapsBreaksAndAligns) {
+    auto extent = [](const std::vector<GlyphQuad>& q) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (auto& g : q) x0 = std::min(x0, g.min.x), x1 = std::max(x1, g.max.x), y0 = std::min(y0, g.min.y),
+                          y1 = std::max(y1, g.max.y);
+        return std::array<float, 4>{x0, x1, y0, y1};
+    };
+    TextBlock block;
+    block.spans = {{"one two three four five six", false, 20}};
+    std::vector<GlyphQuad> wide, narrow;
+    LayoutText(block, 1000, 200, wide);
+    LayoutText(block, 80, 200, narrow);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide.size(), narrow.size()) << "wrapping moves glyphs, it drops none";
+    auto w = extent(wide), n = extent(narrow);
+    EXPECT_LE(n[1], 80.5f);
+    EXPECT_GT(w[3] - w[2], 0);
+    EXPECT_GT(n[3] - n[2], 2.5f * (w[3] - w[2])) << "several lines";
+    // top aligned: the first line hangs from the top edge
+    EXPECT_LE(w[3], 200);
+    EXPECT_GT(w[3], 180);
+
+    block.hAlign = TextHAlign::Right;
+    block.vAlign = TextVAlign::Bottom;
+    block.spans = {{"right\nlow", false, 20}};
+    std::vector<GlyphQuad> q;
+    LayoutText(block, 300, 200, q);
+    auto r = extent(q);
+    EXPECT_NEAR(r[1], 300, 3);
+    EXPECT_LT(r[3], 60) << "two lines at the bottom";
+    EXPECT_GE(r[2], -8) << "descenders may dip, the block may not";
+}
+
+} // namespace
