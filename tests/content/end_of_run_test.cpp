@@ -11,11 +11,14 @@
 #include "game/data/Data.h"
 #include "game/run/GameProfiles.h"
 
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Selectable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -96,6 +99,40 @@ TEST(EndOfRun, TheResetButtonOfTheGameSceneLiftsTheVehicleOntoTheRoadAhead) {
     EXPECT_NEAR(at.z, from.z + 5, 1.0f) << "five metres ahead";
     EXPECT_NEAR(at.y, 0, 0.3f) << "on the road, not on the vehicle or in the air";
     EXPECT_FALSE(GameController::isGameover);
+    game::GameProfiles::Clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST(EndOfRun, EveryTranslatedTextOfTheGameSceneReadsInEnglishAndGerman) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    Application::SetHeadless(true);
+    Runtime rt;
+    content::RegisterAll();
+    game::GameProfiles::Clear();
+    game::GameProfiles::EnsureLoaded();
+    if (!vehicle.empty()) game::Data::Player().vehicle = vehicle;
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    rt.Frame(1.0f / 60);
+    auto texts = FindObjectsOfType<ui::LocalizedText>(true);
+    std::set<std::string> keys;
+    for (ui::LocalizedText* t : texts) keys.insert(t->key());
+    for (const char* key : {"Finish/Title", "GameOver/Title", "Badge/KillRequirement", "Badge/LootRequirement",
+                            "Badge/TimeRequirement", "End/StoryEnd", "Reset"})
+        EXPECT_TRUE(keys.count(key)) << key << " is shown in the scene";
+    ui::Localization& loc = ui::Localization::Get();
+    for (const std::string& key : keys)
+        for (const char* language : {"en", "de"}) {
+            auto text = loc.Get(language, key);
+            ASSERT_TRUE(text) << key << " has no " << language << " text";
+            if (key.ends_with("Requirement")) {
+                EXPECT_NE(text->find("{Percent}"), std::string::npos) << key << " " << language;
+            }
+        }
     game::GameProfiles::Clear();
 }
 
