@@ -167,7 +167,10 @@ void GameController::Finish() {
         Show(_ui.storyEndBtn.get(), false);
     }
 
-    const float deadBar = _ui.deadBar ? _ui.deadBar->fillAmount() : 0;
+    // a scene without the bar measures the time badge the way the bar would show it
+    const float deadBar = _ui.deadBar ? _ui.deadBar->fillAmount()
+                                      : DeadLine::DeadBarFill(DeadLine::Pace(minMeterPerSec, timeCount, deadTimeBuffer),
+                                                              deadLineBuffer, p.length);
     const RunRewards::Finish f = RunRewards::ForFinish(p, RunCounters(lootPackTotal), deadBar);
     totalRewardG = f.totalRewardG;
     vipBonus = f.vipBonus;
