@@ -304,11 +304,17 @@ TEST_F(RunEnding, AResetLiftsTheVehicleOntoTheRoadAheadAndLetsGoAfterASecond) {
     Tick(30);
     Rigidbody* body = game::Vehicle::controller->rigidbody();
     const Vector3 from = body->position();
+    GameObject* cleaner = GameObject::Create("SafeGroundCleaner", GameController::playerVehicle->transform());
+    cleaner->SetActive(false);
+    GameController::playerVehicle->safeGroundCleaner = cleaner;
     gc->blockingCheckFactor = 2;
     gc->FindResetPosition();
-    Tick();
+    Tick(15);
     EXPECT_TRUE(body->isKinematic()) << "carried, not driven";
     EXPECT_EQ(gc->resetCount, 1);
+    EXPECT_TRUE(cleaner->activeSelf());
+    EXPECT_GT(cleaner->transform()->localScale().x, 0.05f);
+    EXPECT_LT(cleaner->transform()->localScale().x, 0.95f) << "growing over the second";
     ASSERT_TRUE(TickUntil([&] { return !body->isKinematic(); }, 90));
     const Vector3 at = GameController::playerVehicle->transform()->position();
     EXPECT_NEAR(at.x, from.x, 0.05f);
@@ -317,6 +323,7 @@ TEST_F(RunEnding, AResetLiftsTheVehicleOntoTheRoadAheadAndLetsGoAfterASecond) {
     EXPECT_GT((GameController::playerVehicle->transform()->rotation() * Vector3::up()).y, 0.99f);
     EXPECT_LT(gc->blockingCheckFactor, 1);
     EXPECT_FALSE(button->activeSelf());
+    EXPECT_FALSE(cleaner->activeSelf()) << "put away when the vehicle is let go";
 }
 
 } // namespace
