@@ -73,6 +73,15 @@ SimResult PlayStage(const SimRun& run) {
         r.reason = gc->gameOverReason();
         r.piecesLaid = gc->piecesLaid();
         r.distance = gc->reachedDistance;
+        r.totalRewardG = gc->totalRewardG;
+        r.killBonus = gc->killBonus;
+        r.lootBonus = gc->lootBonus;
+        r.timeBonus = gc->timeBonus;
+        r.vipBonus = gc->vipBonus;
+        r.totalBonusG = gc->totalBonusG;
+        r.badges = gc->badgesEarned;
+        r.resets = gc->resetCount;
+        if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
     r.time = GameController::timeCount;
     r.simulated = Time::time;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace deadline::app {
 
@@ -32,6 +33,14 @@ struct SimResult {
     float distance = 0;
     int piecesLaid = 0;
     int64_t moneyBefore = 0, moneyAfter = 0;
+    /// what the end paid: the base reward and the bonuses of a finish
+    int totalRewardG = 0, killBonus = 0, lootBonus = 0, timeBonus = 0, vipBonus = 0, totalBonusG = 0;
+    /// badges the finish earned: "kill", "loot", "time"
+    std::vector<std::string> badges;
+    /// z of the dead line when the run was left, metres
+    float deadLineZ = 0;
+    /// resets carried out
+    int resets = 0;
     float timeBound = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }

@@ -54,7 +54,11 @@ int Sim(const SimOptions& o) {
                             {"error", r.error},       {"finished", r.finished}, {"gameOver", r.gameOver},
                             {"reason", r.reason},     {"time", r.time},         {"distance", r.distance},
                             {"piecesLaid", r.piecesLaid}, {"moneyBefore", r.moneyBefore},
-                            {"moneyAfter", r.moneyAfter}, {"timeBound", r.timeBound}});
+                            {"moneyAfter", r.moneyAfter}, {"timeBound", r.timeBound},
+                            {"totalRewardG", r.totalRewardG}, {"killBonus", r.killBonus},
+                            {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
+                            {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
+                            {"resetUsed", r.resets > 0}, {"resets", r.resets}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -63,6 +67,12 @@ int Sim(const SimOptions& o) {
                        r.stage, r.seed, r.finished, r.gameOver, r.reason.empty() ? "-" : r.reason, r.time, r.distance,
                        r.piecesLaid, r.moneyBefore, r.moneyAfter,
                        r.ended() ? "" : fmt::format(" (not ended within {:.0f} s)", r.timeBound));
+            std::string badges;
+            for (const std::string& b : r.badges) badges += (badges.empty() ? "" : ",") + b;
+            fmt::print("  totalRewardG={} killBonus={} lootBonus={} timeBonus={} vipBonus={} totalBonusG={} "
+                       "badges={} deadLine={:.1f}m reset={}\n",
+                       r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
+                       badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

@@ -2,6 +2,7 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/scenes/CameraFollow.h"
+#include "content/scenes/EndPanels.h"
 
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
@@ -269,25 +270,30 @@ void Build() {
     Button* resetButton = MakeButton("ResetButton", root, {0.5f, 0}, {0, 120}, {220, 64}, "RESET",
                                      {0.85f, 0.45f, 0.1f, 0.95f});
     resetButton->gameObject()->SetActive(false);
+    Localize(resetButton->gameObject(), "Reset");
 
     // panels
     RectTransform* finish = Panel("FinishPanel", root, "STAGE CLEAR", {0.5f, 0.95f, 0.5f, 1});
     Transform* finishCard = finish->transform()->GetChild(0);
+    finish->GetComponent<CanvasGroup>()->SetAlpha(0);
     Text* rewardTotal = Label(Box("RewardTotal", finishCard, {0.5f, 1}, {0, -100}, {520, 50}), "0G + 0G", 32);
     Text* killBonus = Label(Box("KillBonus", finishCard, {0.5f, 1}, {0, -150}, {520, 30}), "", 20);
     Text* lootBonus = Label(Box("LootBonus", finishCard, {0.5f, 1}, {0, -180}, {520, 30}), "", 20);
     Text* timeBonus = Label(Box("TimeBonus", finishCard, {0.5f, 1}, {0, -210}, {520, 30}), "", 20);
     Text* vipBonus = Label(Box("VipBonus", finishCard, {0.5f, 1}, {0, -240}, {520, 30}), "", 20);
-    auto badge = [&](const char* name, float x, const char* caption) {
+    auto badge = [&](const char* name, float x, const char* caption, const char* key, const char* requirement) {
         RectTransform* b = Box(name, finishCard, {0.5f, 0}, {x, 120}, {110, 60});
         b->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
-        Label(Stretch("Badge", b->transform()), caption, 18, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1});
+        Localize(Label(Stretch("Badge", b->transform()), caption, 18, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1})
+                     ->gameObject(),
+                 key);
+        if (requirement) AddRequirement(b->gameObject(), requirement);
         return b->gameObject();
     };
-    GameObject* badgeKill = badge("BadgeKill", -180, "KILLS");
-    GameObject* badgeLoot = badge("BadgeLoot", -60, "LOOT");
-    GameObject* badgeTime = badge("BadgeTime", 60, "TIME");
-    GameObject* badgeVip = badge("BadgeVip", 180, "FINISH");
+    GameObject* badgeKill = badge("BadgeKill", -180, "KILLS", "Badge/Kill", "Badge/KillRequirement");
+    GameObject* badgeLoot = badge("BadgeLoot", -60, "LOOT", "Badge/Loot", "Badge/LootRequirement");
+    GameObject* badgeTime = badge("BadgeTime", 60, "TIME", "Badge/Time", "Badge/TimeRequirement");
+    GameObject* badgeVip = badge("BadgeVip", 180, "FINISH", "Badge/Vip", nullptr);
     Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-180, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
     Button* replayBtn = MakeButton("ReplayButton", finishCard, {0.5f, 0}, {0, 24}, {160, 56}, "REPLAY", {0.25f, 0.45f, 0.7f, 1});
     Button* nextBtn = MakeButton("NextButton", finishCard, {0.5f, 0}, {180, 24}, {160, 56}, "NEXT", {0.25f, 0.6f, 0.3f, 1});
@@ -300,6 +306,12 @@ void Build() {
                                 {1, 1, 1, 0.6f});
     exitHighLight->raycastTarget = false;
     exitHighLight->gameObject()->SetActive(false);
+    Localize(finishCard->Find("Title")->gameObject(), "Finish/Title");
+    Localize(exitBtn->gameObject(), "End/Exit");
+    Localize(replayBtn->gameObject(), "End/Replay");
+    Localize(nextBtn->gameObject(), "End/Next");
+    Localize(storyEndBtn->gameObject(), "End/StoryEnd");
+    Localize(challengeNextBtn->gameObject(), "End/NextLap");
 
     RectTransform* pause = Panel("PausePanel", root, "PAUSED", Color::white());
     Transform* pauseCard = pause->transform()->GetChild(0);
@@ -316,6 +328,11 @@ void Build() {
     Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
                                            {0.25f, 0.45f, 0.7f, 1});
     Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-90, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+    Localize(overCard->Find("Title")->gameObject(), "GameOver/Title");
+    Localize(gameoverReplayBtn->gameObject(), "End/Retry");
+    Localize(overExitBtn->gameObject(), "End/Exit");
+
+    game::SafeGroundScaner* scanner = BuildSafeGroundScaner();
 
     RectTransform* messageRect = Box("Message", root, {0.5f, 0.5f}, {0, 0}, {1100, 300});
     Text* message = Label(messageRect, "", 22, TextAnchor::MiddleCenter, {1, 0.85f, 0.6f, 1}, false);
@@ -381,6 +398,8 @@ void Build() {
     gc->goldBagAnchor = goldAnchor;
     gc->goldBag = goldBag;
     gc->moveJoystick = joystick;
+    gc->safeGroundScaner = scanner;
+    scanner->onSafePositionFound.AddBinding(gc, "ResetPosition");
 
     // press actions
     pauseBtn->onClick.AddBinding(gc, "Pause");

@@ -427,30 +427,7 @@ void GameController::SetNextMap() {
 
 // ---------------------------------------------------------------- run endings
 
-void GameController::Finish() {
-    if (isFinished || isGameover) return;
-    isFinished = true;
-    DeactiveSkill();
-    if (contoller) contoller->SetActive(false);
-    if (finish) {
-        finish->StretchToParent();
-        finish->gameObject()->SetActive(true);
-    }
-    Log::Info("Finished {} in {:.1f} s", profile_ ? profile_->name : "", timeCount);
-}
-
-void GameController::GameOver() {
-    if (isGameover || isFinished) return;
-    isGameover = true;
-    DeactiveSkill();
-    if (contoller) contoller->SetActive(false);
-    if (gameOver) {
-        gameOver->StretchToParent();
-        gameOver->gameObject()->SetActive(true);
-    }
-    Log::Info("Game over on {} ({}) after {:.1f} s", profile_ ? profile_->name : "",
-              gameOverReason_.empty() ? "ended" : gameOverReason_, timeCount);
-}
+// Finish and GameOver live with the rewards and end panels (GameControllerEnding.cpp).
 
 // ---------------------------------------------------------------- road
 
@@ -522,14 +499,10 @@ void GameController::AddRoadBackward() {
     }
 }
 
-// ---------------------------------------------------------------- dead line, reset and spawning
-// These come with the dead line, the reset and the spawners; the run calls them at
-// their places in the frame and the physics step.
+// ---------------------------------------------------------------- spawning
+// These come with the spawners; the run calls them at their places in the physics
+// step. The dead line and the reset live in GameControllerEnding.cpp.
 
-void GameController::BehindDeadLineDamage() {}
-void GameController::UpdateBlockingCheckFactor() {}
-void GameController::FindResetPosition() {}
-void GameController::MoveDeadLine() {}
 void GameController::DeployBossIfDue() {}
 void GameController::SpawnZombies() {}
 void GameController::SpawnPacks() {}

@@ -16,6 +16,7 @@
 #include "game/data/PlayerData.h"
 #include "game/run/GameProfile.h"
 #include "game/run/RoadModule.h"
+#include "game/run/SafeGroundScaner.h"
 #include "game/vehicle/Bar.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -29,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Light;
@@ -99,7 +101,7 @@ public:
     engine::Ref<Image> highLight;
     engine::Ref<engine::GameObject> _crosshair;
     engine::Ref<Rect> goldBagAnchor, goldBag;
-    engine::Ref<engine::Component> safeGroundScaner;
+    engine::Ref<SafeGroundScaner> safeGroundScaner;
     engine::Ref<engine::ui::Joystick> moveJoystick;
 
     // ---- run state (zero when the scene is created) ----
@@ -123,6 +125,10 @@ public:
     bool bossDeployed = false;
     float blockingCheckFactor = 0;
     int totalRewardG = 0, totalBonusG = 0, killBonus = 0, lootBonus = 0, timeBonus = 0, vipBonus = 0;
+    /// the badges the finish earned, "kill", "loot", "time" (a badge may pay 0)
+    std::vector<std::string> badgesEarned;
+    /// resets carried out (the vehicle lifted onto safe ground)
+    int resetCount = 0;
 
     // ---- statics (process-wide) ----
     static inline GameController* Instance = nullptr;
@@ -211,7 +217,31 @@ public:
                      DEADLINE_METHOD(GameController, DeactiveSkill), DEADLINE_METHOD(GameController, SetNextMap),
                      DEADLINE_METHOD(GameController, AddRoadBackward),
                      DEADLINE_METHOD(GameController, BehindDeadLineDamage),
-                     DEADLINE_METHOD(GameController, FindResetPosition))
+                     DEADLINE_METHOD(GameController, FindResetPosition),
+                     DEADLINE_METHOD(GameController, ResetPosition),
+                     DEADLINE_METHOD(GameController, ResetPositionDone),
+                     DEADLINE_METHOD(GameController, ShowFinish), DEADLINE_METHOD(GameController, ShowRewardKill),
+                     DEADLINE_METHOD(GameController, ShowRewardLoot), DEADLINE_METHOD(GameController, ShowRewardTime),
+                     DEADLINE_METHOD(GameController, ShowRewardVIP))
+
+    // ---- run endings: rewards and panels ----
+    /// the run's base reward in G: loot, level reward, kills and boss
+    int TotalRewardG();
+    /// the finish panel's timed steps
+    void ShowFinish();
+    void ShowRewardKill();
+    void ShowRewardLoot();
+    void ShowRewardTime();
+    void ShowRewardVIP();
+    /// pops one badge of the finish panel
+    void ShowRewardBadge(engine::GameObject* badge);
+    /// starts the finish panel's counters
+    void UpdateRewardGText();
+
+    // ---- reset ----
+    /// receives the scanner's safe position: lifts the vehicle there over 1 s
+    void ResetPosition(engine::Vector3 newPosition);
+    void ResetPositionDone();
 
     // ---- hooks of the mechanisms that come with the dead line and spawning ----
     void BehindDeadLineDamage();

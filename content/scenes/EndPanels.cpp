@@ -1,0 +1,58 @@
+#include "content/scenes/EndPanels.h"
+
+#include "game/vehicle/Vehicle.h"
+
+#include "engine/ui/UI.h"
+
+namespace content::scenes {
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+// the vehicle's own colliders and a pack flying to it are never ground to stand on
+constexpr int kNotGround = (1 << game::Vehicle::kPlayerLayer) | (1 << 6) | (1 << 17) |
+                           (1 << game::Vehicle::kCollectingLayer);
+} // namespace
+
+void Localize(GameObject* g, const std::string& key) {
+    if (!g) return;
+    if (!g->GetComponent<Text>())
+        if (Transform* label = g->transform()->Find("Label")) g = label->gameObject();
+    if (!g->GetComponent<Text>()) {
+        Log::Warning("No text to translate on {} for \"{}\"", g->name, key);
+        return;
+    }
+    g->AddComponent<LocalizedText>()->SetKey(key);
+}
+
+void AddRequirement(GameObject* badge, const std::string& key) {
+    RectTransform* rt = CreateRect("Requirement", badge->transform());
+    rt->SetAnchors({0.5f, 0}, {0.5f, 0});
+    rt->SetPivot({0.5f, 1});
+    rt->SetSizeDelta({118, 40});
+    rt->SetAnchoredPosition({0, -2});
+    Text* t = rt->gameObject()->AddComponent<Text>();
+    t->fontSize = 11;
+    t->alignment = TextAnchor::UpperCenter;
+    t->color = {1, 1, 1, 0.85f};
+    t->raycastTarget = false;
+    GameObject* percent = GameObject::Create("Percent", rt->transform());
+    percent->AddComponent<LocalizationToken>();
+    rt->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
+}
+
+game::SafeGroundScaner* BuildSafeGroundScaner() {
+    GameObject* g = GameObject::Create("SafeGroundScaner");
+    g->transform()->SetPosition({0, 30, 0});
+    auto* s = g->AddComponent<game::SafeGroundScaner>();
+    // a vehicle's footprint; a zombie in it reads as a steep step, so the spot is passed over
+    s->size = {2, 4};
+    s->resolution = 3;
+    s->checkLayer = ~kNotGround;
+    s->landLayer = 1 << 0;
+    s->maxDistance = 60;
+    return s;
+}
+
+} // namespace content::scenes
