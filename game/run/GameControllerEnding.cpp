@@ -24,9 +24,6 @@
 namespace game {
 
 using namespace engine;
-// the sound box's namespace, named once here
-using AudioBox = Tavrin::AudioBox;
-using AudioOption = Tavrin::AudioOption;
 
 namespace {
 
