@@ -100,6 +100,8 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     v.clearFlags = cam->clearFlags;
     v.background = cam->backgroundColor;
     auto planes = FrustumPlanes(v.projection * v.view);
+    // pixels across per metre at one metre away
+    const float focal = v.viewport.height * 0.5f / std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
     for (const Renderer* r : renderers_) {
         const Mesh* mesh = r->drawnMesh();
         const auto& mats = r->sharedMaterials();
@@ -120,6 +122,9 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
             continue;
         }
         DrawItem item{mesh, mats[0].get(), DrawMatrix(r), Vector3::Distance(b.center(), v.eye)};
+        if (mesh->lowDetail && mesh->lowDetail->valid() &&
+            b.size().magnitude() * focal < kLowDetailPixels * std::max(item.distance, 1e-3f))
+            item.mesh = mesh->lowDetail.get();
         (item.material->transparent ? v.transparent : v.opaque).push_back(item);
     }
     std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {

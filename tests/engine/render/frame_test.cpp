@@ -93,6 +93,27 @@ TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
     EXPECT_FLOAT_EQ(f.lighting.pointLights.back().position.z, 5.0f * RenderWorld::kMaxPointLights);
 }
 
+TEST_F(FrameTest, SmallFarRoundBodiesUseTheirLowDetailMesh) {
+    auto m = std::make_shared<Material>();
+    const Mesh* full = PrimitiveMesh(PrimitiveType::Sphere).get();
+    ASSERT_NE(full->lowDetail, nullptr);
+    EXPECT_LT(full->lowDetail->triangleCount() * 3, full->triangleCount());
+    GameObject* near = CreatePrimitive(PrimitiveType::Sphere, m);
+    near->transform()->SetPosition({0, 0, 10});
+    GameObject* far = CreatePrimitive(PrimitiveType::Sphere, m);
+    far->transform()->SetPosition({0, 0, 90});
+    // large enough, the far one keeps its detail
+    GameObject* big = CreatePrimitive(PrimitiveType::Sphere, m);
+    big->transform()->SetPosition({20, 0, 90});
+    big->transform()->SetLocalScale({8, 8, 8});
+    Frame f = Build();
+    ASSERT_EQ(f.views[0].opaque.size(), 3u);
+    for (const DrawItem& d : f.views[0].opaque) {
+        bool small = d.distance > 50 && d.distance < 91;
+        EXPECT_EQ(d.mesh, small ? full->lowDetail.get() : full) << d.distance;
+    }
+}
+
 TEST_F(FrameTest, AMeshWithBrokenTrianglesIsSkippedWithOneWarning) {
     auto broken = std::make_shared<Mesh>("Broken");
     broken->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
