@@ -1,5 +1,7 @@
 #include "content/Content.h"
+#include "content/vehicles/Vehicles.h"
 
+#include "content/audio/AudioContent.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
@@ -23,7 +25,12 @@ void RegisterEmpty() {
 }
 } // namespace
 
-void RegisterAll() { RegisterEmpty(); showcase::Register(); }
+void RegisterAll() {
+    RegisterEmpty();
+    audio::Register();
+    showcase::Register();
+    RegisterVehicles();
+}
 
 std::string DefaultScene() { return "Empty"; }
 

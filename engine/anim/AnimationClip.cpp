@@ -4,22 +4,22 @@
 
 namespace engine {
 
-float AnimationCurve::Evaluate(float time) const {
+float ClipCurve::Evaluate(float time) const {
     if (keys.empty()) return 0;
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
-    const Keyframe& b = *it;
-    const Keyframe& a = *(it - 1);
+                               [](float t, const ClipKeyframe& k) { return t < k.time; });
+    const ClipKeyframe& b = *it;
+    const ClipKeyframe& a = *(it - 1);
     float span = b.time - a.time;
     return span <= 0 ? b.value : a.value + (b.value - a.value) * ((time - a.time) / span);
 }
 
-float AnimationCurve::EvaluateStep(float time) const {
+float ClipCurve::EvaluateStep(float time) const {
     if (keys.empty()) return 0;
     auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+                               [](float t, const ClipKeyframe& k) { return t < k.time; });
     return it == keys.begin() ? keys.front().value : (it - 1)->value;
 }
 
@@ -32,8 +32,8 @@ float AnimationClip::Length() const {
     return l;
 }
 
-void AnimationClip::SetCurve(const std::string& path, ClipProperty property, std::vector<Keyframe> keys) {
-    std::sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+void AnimationClip::SetCurve(const std::string& path, ClipProperty property, std::vector<ClipKeyframe> keys) {
+    std::sort(keys.begin(), keys.end(), [](const ClipKeyframe& a, const ClipKeyframe& b) { return a.time < b.time; });
     for (auto& c : curves)
         if (c.path == path && c.property == property) {
             c.curve.keys = std::move(keys);
@@ -46,7 +46,7 @@ namespace {
 void SetVectorCurve(AnimationClip& clip, const std::string& path, ClipProperty first,
                     const std::vector<std::pair<float, Vector3>>& keys) {
     for (int axis = 0; axis < 3; ++axis) {
-        std::vector<Keyframe> k;
+        std::vector<ClipKeyframe> k;
         k.reserve(keys.size());
         for (auto& [t, v] : keys) k.push_back({t, v[axis]});
         clip.SetCurve(path, static_cast<ClipProperty>(static_cast<int>(first) + axis), std::move(k));

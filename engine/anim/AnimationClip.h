@@ -12,14 +12,14 @@
 
 namespace engine {
 
-struct Keyframe {
+struct ClipKeyframe {
     float time = 0;  // seconds
     float value = 0;
 };
 
 /// Linear between keys, held flat before the first and after the last.
-struct AnimationCurve {
-    std::vector<Keyframe> keys; // in time order
+struct ClipCurve {
+    std::vector<ClipKeyframe> keys; // in time order
     float Evaluate(float time) const;
     /// the value of the last key at or before `time` (on/off curves)
     float EvaluateStep(float time) const;
@@ -38,7 +38,7 @@ struct CurveBinding {
     /// child path from the animator's object ("Body/Rotor"); empty for the object itself
     std::string path;
     ClipProperty property = ClipProperty::PositionX;
-    AnimationCurve curve;
+    ClipCurve curve;
 };
 
 /// Calls the by-name method `function` on the animator's object (SendMessage).
@@ -65,7 +65,7 @@ struct AnimationClip {
     void SetPositionCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& keys);
     void SetRotationCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& eulerKeys);
     void SetScaleCurve(const std::string& path, const std::vector<std::pair<float, Vector3>>& keys);
-    void SetCurve(const std::string& path, ClipProperty property, std::vector<Keyframe> keys);
+    void SetCurve(const std::string& path, ClipProperty property, std::vector<ClipKeyframe> keys);
     void AddEvent(float time, std::string function, MessageArg argument = {});
 };
 

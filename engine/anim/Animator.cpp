@@ -112,7 +112,7 @@ void Animator::WarnOnceAbout(std::string_view kind, std::string_view name, std::
     Log::Warning("Animator on {}: {} '{}' {}", gameObject() ? gameObject()->name : "?", kind, name, problem);
 }
 
-Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type, bool write) {
+Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type) {
     EnsureSetUp();
     for (auto& [n, p] : params_)
         if (n == name) {
@@ -123,35 +123,34 @@ Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterTyp
             if (p.type == type || (numeric && pNumeric) || flag) return &p;
             break;
         }
-    (void)write;
     WarnOnce(name);
     return nullptr;
 }
 
 const Animator::Param* Animator::FindParam(std::string_view name, AnimatorParameterType type) const {
-    return const_cast<Animator*>(this)->FindParam(name, type, false);
+    return const_cast<Animator*>(this)->FindParam(name, type);
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Float, true)) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Float)) {
         p->f = value;
         p->i = static_cast<int>(value);
     }
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Int, true)) {
+    if (Param* p = FindParam(name, AnimatorParameterType::Int)) {
         p->i = value;
         p->f = static_cast<float>(value);
     }
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Bool, true)) p->b = value;
+    if (Param* p = FindParam(name, AnimatorParameterType::Bool)) p->b = value;
 }
 void Animator::SetTrigger(std::string_view name) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = true;
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger)) p->b = true;
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (Param* p = FindParam(name, AnimatorParameterType::Trigger, true)) p->b = false;
+    if (Param* p = FindParam(name, AnimatorParameterType::Trigger)) p->b = false;
 }
 float Animator::GetFloat(std::string_view name) const {
     const Param* p = FindParam(name, AnimatorParameterType::Float);

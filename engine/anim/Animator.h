@@ -132,7 +132,7 @@ private:
     };
 
     void EnsureSetUp();
-    Param* FindParam(std::string_view name, AnimatorParameterType type, bool write);
+    Param* FindParam(std::string_view name, AnimatorParameterType type);
     const Param* FindParam(std::string_view name, AnimatorParameterType type) const;
     void WarnOnce(std::string_view parameter) const;
     void WarnOnceAbout(std::string_view kind, std::string_view name, std::string_view problem) const;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the game needs of the runtime's core, in one include.
 
+#include "engine/core/AnimationCurve.h"
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"

@@ -3,6 +3,7 @@
 // behind every Bullet collision object. Nothing outside this folder includes it.
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -55,7 +56,17 @@ struct Body {
 inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
 
 /// the collider a contact or hit on child `index` of `o` belongs to
-Collider* ColliderOf(const btCollisionObject* o, int index);
+inline Collider* ColliderOf(const btCollisionObject* o, int index) {
+    Body* b = BodyOf(o);
+    if (!b || b->colliders.empty()) return nullptr;
+    if (!b->compound) return b->colliders[0];
+    if (index < 0 || index >= static_cast<int>(b->colliders.size())) return nullptr;
+    return b->colliders[static_cast<size_t>(index)];
+}
+
+/// alive as far as this frame goes: destroyed objects keep their memory until the end
+/// of the frame, so a pointer taken this frame can be asked
+inline bool Alive(const engine::Object* o) { return o && o->lifeline()->target != nullptr; }
 
 /// Exact ray test for objects made of one box or sphere (Bullet's general convex cast
 /// loses precision on long road boxes, and this is cheaper). False when `o` is of

@@ -63,8 +63,11 @@ private:
     Vector3 center_{};
     physics_detail::Body* body_ = nullptr;
     bool registered_ = false;
+    bool refusedLogged_ = false;
     int childIndex_ = 0;
     uint64_t seenVersion_ = 0;
+    /// the object's transform, kept at hand for the per-step checks
+    Transform* xform_ = nullptr;
     Vector3 seenScale_{1, 1, 1};
     std::shared_ptr<btCollisionShape> shape_;
 };

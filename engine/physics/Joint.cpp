@@ -97,6 +97,8 @@ bool FixedJoint::PreStep(float) {
         Release();
         return false;
     }
+    self->RefreshIdlePose();
+    if (other) other->RefreshIdlePose();
     btRigidBody* rA = self->bullet();
     btRigidBody* rB = other ? other->bullet() : &btTypedConstraint::getFixedBody();
     if (constraint_ && (boundA_ != rA || boundB_ != rB)) Release();

@@ -14,7 +14,8 @@
 #include <cassert>
 #include <cmath>
 
-// Sections: Bullet set-up | bodies and colliders | the step | events | queries
+// Sections: Bullet set-up | bodies and colliders | the step | events
+// (queries: PhysicsQueries.cpp)
 
 namespace engine {
 using physics_detail::Body;
@@ -23,16 +24,6 @@ using physics_detail::BodyOf;
 namespace physics_detail {
 
 bool Body::dynamic() const { return kind == Kind::Rigid && rigidbody && !rigidbody->isKinematic(); }
-
-Collider* ColliderOf(const btCollisionObject* o, int index) {
-    Body* b = BodyOf(o);
-    if (!b || b->colliders.empty()) return nullptr;
-    if (b->compound) {
-        if (index < 0 || index >= static_cast<int>(b->colliders.size())) return nullptr;
-        return b->colliders[static_cast<size_t>(index)];
-    }
-    return b->colliders[0];
-}
 
 bool AnalyticRay(const btCollisionObject* o, const btVector3& from, const btVector3& to, bool& hit, btScalar& fraction,
                  btVector3& normal) {
@@ -129,7 +120,6 @@ struct Bullet {
 namespace {
 
 constexpr float kContactSlop = 0.01f;
-constexpr float kFarAway = 1.0e5f;
 
 /// Bullet damps by (1 - d)^dt; the engine's drag shrinks velocity by 1 / (1 + drag dt)
 /// per step. Match the two at the fixed step.
@@ -178,12 +168,8 @@ bool SameFrame(const btTransform& a, const btTransform& b) {
 // ---- Bullet set-up ------------------------------------------------------------
 
 struct PhysicsWorld::Contact {
-    uint64_t idA, idB;
-    Collider* a;
-    Collider* b;
-    bool trigger;
     Vector3 point;
-    /// from b toward a
+    /// from the pair's b toward its a
     Vector3 normal;
     float separation;
 };
@@ -191,7 +177,9 @@ struct PhysicsWorld::Contact {
 struct PhysicsWorld::Pair {
     uint64_t idA, idB;
     bool trigger;
-    Ref<Collider> a, b;
+    /// raw: a collider leaving the world ends its pairs first (ExitPairsOf)
+    Collider* a;
+    Collider* b;
     size_t first = 0, count = 0;
     /// velocity of b minus velocity of a at the first contact
     Vector3 relativeVelocity;
@@ -209,9 +197,11 @@ struct PhysicsWorld::Pair {
 
 struct PhysicsWorld::Event {
     enum Type { Enter, Stay, Exit } type;
-    /// Enter and Stay: index into previous_ (the live pairs); Exit: the pair itself
+    /// Enter and Stay: index into previous_ (the live pairs); Exit: the pair itself, with
+    /// handles, as a handler may destroy a collider before the exit goes out
     size_t index;
     Pair pair;
+    Ref<Collider> a, b;
 };
 
 PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<physics_detail::Bullet>()) {
@@ -267,6 +257,9 @@ void PhysicsWorld::RefreshLayers(Body* b) {
 void PhysicsWorld::AddToWorld(Body* b) {
     if (b->inWorld) return;
     RefreshLayers(b);
+    // a kinematic body without solid colliders has nothing to do in Bullet; its triggers
+    // are objects of their own
+    if (b->kind == Body::Kind::Rigid && b->colliders.empty() && b->rigidbody->isKinematic()) return;
     if (auto r = b->rigid()) {
         bt_->world.addRigidBody(r);
         if (!b->rigidbody->useGravity()) r->setGravity(btVector3(0, 0, 0));
@@ -285,10 +278,12 @@ void PhysicsWorld::RemoveFromWorld(Body* b) {
 
 void PhysicsWorld::AddCollider(Collider* c) {
     c->registered_ = true;
+    c->xform_ = c->transform();
     AttachCollider(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
+    ++removals_;
     c->registered_ = false;
     DetachCollider(c);
     ExitPairsOf(c);
@@ -374,6 +369,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
+    ++removals_;
     Body* b = rb->body_;
     if (!b) return;
     for (Joint* j : joints_)
@@ -416,11 +412,16 @@ void PhysicsWorld::RebuildRigid(Body* b) {
         if (c->registered_ && !c->isTrigger() && OwningRigidbody(c->transform()) == rb) cols.push_back(c);
     for (Collider* c : b->colliders)
         if (c && c->body_ == b && std::find(cols.begin(), cols.end(), c) == cols.end()) c->body_ = nullptr;
+    std::vector<Body*> robbed; // bodies further up that held some of these colliders
     for (Collider* c : cols)
         if (c->body_ && c->body_ != b) {
             Body* old = c->body_;
             c->body_ = nullptr;
-            DeleteBody(old);
+            if (old->kind == Body::Kind::Rigid) {
+                if (std::find(robbed.begin(), robbed.end(), old) == robbed.end()) robbed.push_back(old);
+            } else {
+                DeleteBody(old);
+            }
         }
 
     Transform* t = rb->transform();
@@ -510,6 +511,7 @@ void PhysicsWorld::RebuildRigid(Body* b) {
     }
     r->activate(true);
     AddToWorld(b);
+    for (Body* other : robbed) RebuildRigid(other);
 }
 
 void PhysicsWorld::AddJoint(Joint* j) {
@@ -567,7 +569,7 @@ void PhysicsWorld::PreStep(float dt) {
 
         if (b->kind != Body::Kind::Rigid) {
             Collider* c = b->colliders[0];
-            Transform* t = c->transform();
+            Transform* t = b->transform;
             if (t->version() == c->seenVersion_) continue;
             c->seenVersion_ = t->version();
             Vector3 scale = Abs(t->lossyScale());
@@ -578,7 +580,9 @@ void PhysicsWorld::PreStep(float dt) {
             }
             btTransform frame = ColliderFrame(c);
             if (!FrameFinite(frame)) {
-                Log::Warning("Collider '{}' has a non-finite pose; it stays where it was", c->GetName());
+                if (!c->refusedLogged_)
+                    Log::Warning("Collider '{}' refused a non-finite pose; it stays where it was", c->GetName());
+                c->refusedLogged_ = true;
                 continue;
             }
             b->object->setWorldTransform(frame);
@@ -590,7 +594,10 @@ void PhysicsWorld::PreStep(float dt) {
 
         Rigidbody* rb = b->rigidbody;
         btRigidBody* r = b->rigid();
-        Transform* t = rb->transform();
+        Transform* t = b->transform;
+        // a kinematic body with nothing solid stays out of Bullet; its pose is taken from
+        // its transform when asked (SyncBody)
+        if (!b->inWorld) continue;
         bool moved = false;
         if (rb->isKinematic() && (rb->hasMoveTarget_ || rb->hasMoveRotation_)) {
             Vector3 p = rb->hasMoveTarget_ ? rb->movePosition_ : t->position();
@@ -624,8 +631,8 @@ void PhysicsWorld::PreStep(float dt) {
             bool reshaped = false;
             for (size_t k = 0; k < b->colliders.size(); ++k) {
                 Collider* c = b->colliders[k];
-                if (c->transform()->version() == c->seenVersion_) continue;
-                c->seenVersion_ = c->transform()->version();
+                if (c->xform_->version() == c->seenVersion_) continue;
+                c->seenVersion_ = c->xform_->version();
                 if (c->gameObject() == rb->gameObject() && moved) continue;
                 if (!(Abs(c->transform()->lossyScale()) == c->seenScale_)) {
                     reshaped = true;
@@ -638,14 +645,14 @@ void PhysicsWorld::PreStep(float dt) {
             if (reshaped) RebuildRigid(b);
         } else if (!b->colliders.empty()) {
             Collider* c = b->colliders[0];
-            if (c->transform()->version() != c->seenVersion_) {
-                c->seenVersion_ = c->transform()->version();
+            if (c->xform_->version() != c->seenVersion_) {
+                c->seenVersion_ = c->xform_->version();
                 if (!(Abs(c->transform()->lossyScale()) == c->seenScale_)) RebuildRigid(b);
             }
         }
         if (rb->isKinematic()) {
-            b->lastGoodVelocity = {};
-        } else {
+            b->lastGoodVelocity = b->lastGoodAngular = {};
+        } else if (r->isActive() || moved) {
             b->lastGoodVelocity = FromBt(r->getLinearVelocity());
             b->lastGoodAngular = FromBt(r->getAngularVelocity());
         }
@@ -656,48 +663,54 @@ void PhysicsWorld::PreStep(float dt) {
 }
 
 void PhysicsWorld::PostStep(float dt) {
-    // dynamic bodies carry their objects; a body under another body is written after it
-    // moved its children, hence the second pass
-    for (int pass = 0; pass < 3; ++pass) {
-        bool again = false;
-        for (auto& bp : bodies_) {
-            Body* b = bp.get();
-            btRigidBody* r = b->rigid();
-            if (!r || !b->inWorld) continue;
-            Rigidbody* rb = b->rigidbody;
-            Transform* t = rb->transform();
-            if (pass > 0 && t->version() == b->seenVersion) continue;
-            if (pass == 0 && !r->isActive()) continue;
-            if (pass == 0 && rb->isKinematic() && t->version() == b->seenVersion) {
-                // a kinematic body only moves when told; write back a MovePosition
-                btTransform frame = r->getWorldTransform();
-                Vector3 p = FromBt(frame.getOrigin()) - FromBt(frame.getRotation()) * rb->centerOfMass();
-                if ((p - t->position()).sqrMagnitude() < 1e-12f &&
-                    Quaternion::Dot(FromBt(frame.getRotation()), t->rotation()) > 0.9999999f)
-                    continue;
-            }
-            const btTransform& frame = r->getWorldTransform();
-            if (!FrameFinite(frame) || !std::isfinite(r->getLinearVelocity().length2()) ||
-                !std::isfinite(r->getAngularVelocity().length2())) {
-                rb->Accept(false, "simulated state");
-                btTransform good = BodyFrame(rb, b->lastGoodPosition, b->lastGoodRotation);
-                r->setWorldTransform(good);
-                r->setInterpolationWorldTransform(good);
-                r->setLinearVelocity(ToBt(b->lastGoodVelocity));
-                r->setAngularVelocity(ToBt(b->lastGoodAngular));
-                r->clearForces();
-                continue;
-            }
-            Quaternion q = FromBt(frame.getRotation()).normalized();
-            Vector3 p = FromBt(frame.getOrigin()) - q * rb->centerOfMass();
-            t->SetPositionAndRotation(p, q);
-            b->seenVersion = t->version();
-            b->lastGoodPosition = p;
-            b->lastGoodRotation = q;
-            for (Collider* c : b->colliders) c->seenVersion_ = c->transform()->version();
-            again = true;
+    // dynamic bodies carry their objects; a body under another body is written again
+    // once its parent has moved it
+    written_.clear();
+    auto write = [this](Body* b) {
+        btRigidBody* r = b->rigid();
+        Rigidbody* rb = b->rigidbody;
+        Transform* t = b->transform;
+        const btTransform& frame = r->getWorldTransform();
+        if (!FrameFinite(frame) || !std::isfinite(r->getLinearVelocity().length2()) ||
+            !std::isfinite(r->getAngularVelocity().length2())) {
+            rb->Accept(false, "simulated state");
+            btTransform good = BodyFrame(rb, b->lastGoodPosition, b->lastGoodRotation);
+            r->setWorldTransform(good);
+            r->setInterpolationWorldTransform(good);
+            r->setLinearVelocity(ToBt(b->lastGoodVelocity));
+            r->setAngularVelocity(ToBt(b->lastGoodAngular));
+            r->clearForces();
+            return;
         }
-        if (!again) break;
+        Quaternion q = FromBt(frame.getRotation()).normalized();
+        Vector3 p = FromBt(frame.getOrigin()) - q * rb->centerOfMass();
+        t->SetPositionAndRotation(p, q);
+        b->seenVersion = t->version();
+        b->lastGoodPosition = p;
+        b->lastGoodRotation = q;
+        for (Collider* c : b->colliders) c->seenVersion_ = c->xform_->version();
+        written_.push_back(b);
+    };
+    for (auto& bp : bodies_) {
+        Body* b = bp.get();
+        btRigidBody* r = b->rigid();
+        if (!r || !b->inWorld || !r->isActive()) continue;
+        if (b->rigidbody->isKinematic()) {
+            // a kinematic body only moves when told; write back a MovePosition
+            if (b->transform->version() != b->seenVersion) continue;
+            const btTransform& frame = r->getWorldTransform();
+            if ((FromBt(frame.getOrigin()) - b->lastGoodPosition - b->lastGoodRotation * b->rigidbody->centerOfMass())
+                        .sqrMagnitude() < 1e-12f &&
+                Quaternion::Dot(FromBt(frame.getRotation()), b->lastGoodRotation) > 0.9999999f)
+                continue;
+        }
+        write(b);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t n = written_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (written_[i]->transform->version() != written_[i]->seenVersion) write(written_[i]);
+        if (written_.size() == n) break;
     }
     for (size_t i = 0; i < joints_.size();) {
         Joint* j = joints_[i];
@@ -726,6 +739,7 @@ void PhysicsWorld::PostStep(float dt) {
 
 void PhysicsWorld::GatherPairs() {
     contacts_.clear();
+    current_.clear();
     btDispatcher* d = bt_->world.getDispatcher();
     int n = d->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -735,32 +749,55 @@ void PhysicsWorld::GatherPairs() {
         Body* A = BodyOf(m->getBody0());
         Body* B = BodyOf(m->getBody1());
         if (!A || !B) continue;
+        if (A->colliders.empty() || B->colliders.empty()) continue;
         bool trigger = A->trigger() || B->trigger();
+        // without compounds every point of the manifold belongs to the same two colliders
+        Collider* fixedA = A->compound ? nullptr : A->colliders[0];
+        Collider* fixedB = B->compound ? nullptr : B->colliders[0];
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > kContactSlop) continue;
-            Collider* ca = physics_detail::ColliderOf(m->getBody0(), pt.m_index0);
-            Collider* cb = physics_detail::ColliderOf(m->getBody1(), pt.m_index1);
+            Collider* ca = fixedA ? fixedA : physics_detail::ColliderOf(m->getBody0(), pt.m_index0);
+            Collider* cb = fixedB ? fixedB : physics_detail::ColliderOf(m->getBody1(), pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
-            Contact c{ca->GetInstanceID(), cb->GetInstanceID(), ca, cb, trigger,
-                      FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), FromBt(pt.m_normalWorldOnB),
-                      pt.getDistance()};
-            if (c.idA > c.idB) {
-                std::swap(c.idA, c.idB);
-                std::swap(c.a, c.b);
-                c.normal = -c.normal;
+            Vector3 normal = FromBt(pt.m_normalWorldOnB);
+            if (ca->GetInstanceID() > cb->GetInstanceID()) {
+                std::swap(ca, cb);
+                normal = -normal;
             }
-            contacts_.push_back(c);
+            // a manifold's points almost always share one collider pair: extend it
+            if (current_.empty() || current_.back().a != ca || current_.back().b != cb ||
+                current_.back().first + current_.back().count != contacts_.size())
+                current_.push_back(
+                    {ca->GetInstanceID(), cb->GetInstanceID(), trigger, ca, cb, contacts_.size(), 0, {}});
+            current_.back().count++;
+            contacts_.push_back({FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
+                                 pt.getDistance()});
         }
     }
-    std::stable_sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) {
-        if (x.idA != y.idA) return x.idA < y.idA;
-        if (x.idB != y.idB) return x.idB < y.idB;
-        return x.trigger < y.trigger;
-    });
+    auto order = [](const Pair& x, const Pair& y) { return x < y || (!(y < x) && x.first < y.first); };
+    // the dispatcher keeps its pairs in a steady order, so this is mostly sorted already
+    if (!std::is_sorted(current_.begin(), current_.end(), order)) std::sort(current_.begin(), current_.end(), order);
+    // the same pair from several manifolds (compound children, meshes): one range
+    size_t keep = 0;
+    for (size_t i = 0; i < current_.size(); ++i) {
+        if (keep > 0 && current_[keep - 1].SameKey(current_[i])) {
+            Pair& into = current_[keep - 1];
+            size_t start = contacts_.size();
+            for (size_t k = 0; k < into.count; ++k) contacts_.push_back(contacts_[into.first + k]);
+            for (size_t k = 0; k < current_[i].count; ++k) contacts_.push_back(contacts_[current_[i].first + k]);
+            into.first = start;
+            into.count = contacts_.size() - start;
+            continue;
+        }
+        if (keep != i) current_[keep] = current_[i];
+        ++keep;
+    }
+    current_.resize(keep);
 
     auto pointVelocity = [](Collider* c, Vector3 p) -> Vector3 {
-        Rigidbody* rb = c->attachedRigidbody();
+        Body* cb = c->body();
+        Rigidbody* rb = cb ? cb->rigidbody : nullptr;
         if (!rb || !rb->body()) return {};
         Body* b = rb->body();
         btRigidBody* r = b->rigid();
@@ -768,18 +805,10 @@ void PhysicsWorld::GatherPairs() {
         Vector3 w = rb->isKinematic() ? FromBt(r->getAngularVelocity()) : b->lastGoodAngular;
         return v + Vector3::Cross(w, p - FromBt(r->getCenterOfMassPosition()));
     };
-
-    current_.clear();
-    for (size_t i = 0; i < contacts_.size();) {
-        size_t j = i;
-        while (j < contacts_.size() && contacts_[j].idA == contacts_[i].idA && contacts_[j].idB == contacts_[i].idB &&
-               contacts_[j].trigger == contacts_[i].trigger)
-            ++j;
-        const Contact& c = contacts_[i];
-        Pair p{c.idA, c.idB, c.trigger, Ref<Collider>(c.a), Ref<Collider>(c.b), i, j - i, {}};
-        if (!c.trigger) p.relativeVelocity = pointVelocity(c.b, c.point) - pointVelocity(c.a, c.point);
-        current_.push_back(std::move(p));
-        i = j;
+    for (Pair& p : current_) {
+        if (p.trigger) continue;
+        Vector3 at = contacts_[p.first].point;
+        p.relativeVelocity = pointVelocity(p.b, at) - pointVelocity(p.a, at);
     }
 }
 
@@ -789,15 +818,13 @@ void PhysicsWorld::DispatchEvents() {
     for (size_t k = 0; k < current_.size(); ++k) current_[k].entered = false;
     while (i < previous_.size() || j < current_.size()) {
         if (j >= current_.size() || (i < previous_.size() && previous_[i] < current_[j])) {
-            if (previous_[i].entered) events_.push_back({Event::Exit, 0, previous_[i]});
-            ++i;
+            const Pair& p = previous_[i++];
+            if (p.entered) events_.push_back({Event::Exit, 0, p, Ref<Collider>(p.a), Ref<Collider>(p.b)});
         } else if (i >= previous_.size() || current_[j] < previous_[i]) {
-            events_.push_back({Event::Enter, j, {}});
-            ++j;
+            events_.push_back({Event::Enter, j++, {}, {}, {}});
         } else {
             current_[j].entered = previous_[i].entered;
-            events_.push_back({previous_[i].entered ? Event::Stay : Event::Enter, j, {}});
-            ++j;
+            events_.push_back({previous_[i].entered ? Event::Stay : Event::Enter, j++, {}, {}, {}});
             ++i;
         }
     }
@@ -806,15 +833,15 @@ void PhysicsWorld::DispatchEvents() {
     for (size_t k = 0; k < events_.size(); ++k) {
         Event& e = events_[k];
         if (e.type == Event::Exit) {
-            Deliver(e.type, e.pair);
+            if (e.a && e.b) Deliver(e.type, e.pair, e.a.get(), e.b.get());
             continue;
         }
-        if (previous_[e.index].gone) continue;
         Pair& p = previous_[e.index];
-        if (!AliveForEvents(p.a.get()) || !AliveForEvents(p.b.get())) continue;
+        if (p.gone || !AliveForEvents(p.a) || !AliveForEvents(p.b)) continue;
+        // like the usual engines: nothing stays in touch while both sides rest
+        if (e.type == Event::Stay && Resting(p.a) && Resting(p.b)) continue;
         p.entered = true;
-        Pair copy = p;
-        Deliver(e.type, copy);
+        Deliver(e.type, p, p.a, p.b);
     }
     dispatching_ = false;
     FlushDeferred();
@@ -824,53 +851,62 @@ void PhysicsWorld::DispatchEvents() {
 
 bool PhysicsWorld::AliveForEvents(Collider* c) const { return c && c->registered_ && !c->IsDestroyPending(); }
 
-void PhysicsWorld::Deliver(int type, const Pair& pair) {
-    Collider* a = pair.a.get();
-    Collider* b = pair.b.get();
-    if (!a || !b) return;
-    struct {
-        int type;
-        const Pair& pair;
-    } e{type, pair};
+bool PhysicsWorld::Resting(Collider* c) const {
+    Body* b = c->body();
+    Rigidbody* rb = b ? b->rigidbody : nullptr;
+    if (!rb || !rb->body()) return true;
+    Body* own = rb->body();
+    return !own->inWorld || !own->rigid()->isActive();
+}
 
+void PhysicsWorld::Deliver(int type, const Pair& pair, Collider* a, Collider* b) {
+    // the pair lives in previous_, which handlers may not reshape: copy what is read late
+    const bool trigger = pair.trigger;
+    const size_t first = pair.first, count = type == Event::Exit ? 0 : pair.count;
+    const Vector3 relative = pair.relativeVelocity;
+    using physics_detail::Alive;
     for (int side = 0; side < 2; ++side) {
+        if (!Alive(a) || !Alive(b)) return;
         Collider* self = side == 0 ? a : b;
         Collider* other = side == 0 ? b : a;
-        Ref<Collider> selfRef(self), otherRef(other);
         Collision local;
         Collision& col = dispatching_ ? scratch_ : local;
-        if (!e.pair.trigger) {
-            Rigidbody* orb = other->attachedRigidbody();
+        Rigidbody* selfBody = self->body() ? self->body()->rigidbody : nullptr;
+        if (!trigger) {
+            Rigidbody* orb = other->body() ? other->body()->rigidbody : nullptr;
             col.collider = other;
             col.rigidbody = orb;
             col.gameObject = other->gameObject();
             col.transform = orb ? orb->transform() : other->transform();
-            col.relativeVelocity = side == 0 ? e.pair.relativeVelocity : -e.pair.relativeVelocity;
+            col.relativeVelocity = side == 0 ? relative : -relative;
             col.contacts.clear();
-            if (e.type != Event::Exit)
-                for (size_t k = e.pair.first; k < e.pair.first + e.pair.count && k < contacts_.size(); ++k) {
-                    const Contact& c = contacts_[k];
-                    col.contacts.push_back({c.point, side == 0 ? c.normal : -c.normal, self, other, c.separation});
-                }
+            for (size_t k = first; k < first + count && k < contacts_.size(); ++k) {
+                const Contact& c = contacts_[k];
+                col.contacts.push_back({c.point, side == 0 ? c.normal : -c.normal, self, other, c.separation});
+            }
         }
         GameObject* receivers[2] = {self->gameObject(), nullptr};
-        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != self->gameObject())
-            receivers[1] = rb->gameObject();
+        if (selfBody && selfBody->gameObject() != self->gameObject()) receivers[1] = selfBody->gameObject();
         for (GameObject* g : receivers) {
-            if (!g || g->IsDestroyPending()) continue;
-            Ref<GameObject> gref(g);
-            for (size_t k = 0; gref && k < g->components().size(); ++k) {
+            if (!g || g->IsDestroyPending() || !Alive(g)) continue;
+            Transform* skip = g->transform(); // never listens
+            uint64_t epoch = removals_;
+            for (size_t k = 0; k < g->components().size(); ++k) {
                 Component* comp = g->components()[k].get();
-                if (comp->IsDestroyPending()) continue;
-                if (!selfRef || !otherRef) return;
-                if (e.pair.trigger) {
-                    switch (e.type) {
+                if (comp == skip || comp->IsDestroyPending()) continue;
+                // a handler that took something out of the world may have destroyed it
+                if (epoch != removals_) {
+                    if (!Alive(a) || !Alive(b) || !Alive(g)) return;
+                    epoch = removals_;
+                }
+                if (trigger) {
+                    switch (type) {
                     case Event::Enter: comp->OnTriggerEnter(other); break;
                     case Event::Stay: comp->OnTriggerStay(other); break;
                     case Event::Exit: comp->OnTriggerExit(other); break;
                     }
                 } else {
-                    switch (e.type) {
+                    switch (type) {
                     case Event::Enter: comp->OnCollisionEnter(col); break;
                     case Event::Stay: comp->OnCollisionStay(col); break;
                     case Event::Exit: comp->OnCollisionExit(col); break;
@@ -882,15 +918,12 @@ void PhysicsWorld::Deliver(int type, const Pair& pair) {
 }
 
 void PhysicsWorld::ExitPairsOf(Collider* c) {
-    uint64_t id = c->GetInstanceID();
     size_t firstExit = deferred_.size();
     for (auto& p : previous_) {
-        if (p.gone || (p.idA != id && p.idB != id)) continue;
+        if (p.gone || (p.a != c && p.b != c)) continue;
         p.gone = true;
         if (!p.entered) continue; // its Enter never went out
-        Pair copy = p;
-        copy.count = 0;
-        deferred_.push_back({Event::Exit, 0, std::move(copy)});
+        deferred_.push_back({Event::Exit, 0, p, Ref<Collider>(p.a), Ref<Collider>(p.b)});
     }
     if (dispatching_) return;
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(), [](const Pair& p) { return p.gone; }),
@@ -903,267 +936,11 @@ void PhysicsWorld::FlushDeferred() {
     bool was = dispatching_;
     dispatching_ = true;
     for (size_t i = 0; i < deferred_.size(); ++i) {
-        Pair p = deferred_[i].pair;
-        Deliver(Event::Exit, p);
+        Event e = deferred_[i];
+        if (e.a && e.b) Deliver(Event::Exit, e.pair, e.a.get(), e.b.get());
     }
     deferred_.clear();
     dispatching_ = was;
-}
-
-// ---- queries --------------------------------------------------------------------
-
-namespace {
-
-bool Admit(const btCollisionObject* o, int mask, bool triggers) {
-    Body* b = BodyOf(o);
-    if (!b) return false;
-    if (b->trigger() && !triggers) return false;
-    return (b->layerBits & static_cast<uint32_t>(mask)) != 0;
-}
-
-bool ColliderAdmitted(const Collider* c, int mask) {
-    return c && ((static_cast<uint32_t>(mask) >> c->cachedLayer) & 1u);
-}
-
-int ShapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : 0; }
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    int mask;
-    bool triggers;
-    mutable Collider* collider = nullptr;
-    ClosestRay(const btVector3& from, const btVector3& to, int m, bool t)
-        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!Admit(o, mask, triggers)) return false;
-        bool hit;
-        btScalar f;
-        btVector3 n;
-        if (!physics_detail::AnalyticRay(o, m_rayFromWorld, m_rayToWorld, hit, f, n)) return true;
-        Collider* c = physics_detail::ColliderOf(o, 0);
-        if (hit && f < m_closestHitFraction && ColliderAdmitted(c, mask)) {
-            auto* self = const_cast<ClosestRay*>(this);
-            self->m_closestHitFraction = f;
-            self->m_collisionObject = o;
-            self->m_hitNormalWorld = n;
-            self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
-            collider = c;
-        }
-        return false;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
-        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
-        collider = c;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
-
-struct AllRays : btCollisionWorld::RayResultCallback {
-    btVector3 from, to;
-    int mask;
-    bool triggers;
-    std::vector<RaycastHit>& out;
-    float length;
-    AllRays(const btVector3& f, const btVector3& t, int m, bool tr, std::vector<RaycastHit>& o, float len)
-        : from(f), to(t), mask(m), triggers(tr), out(o), length(len) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!Admit(o, mask, triggers)) return false;
-        bool hit;
-        btScalar f;
-        btVector3 n;
-        if (!physics_detail::AnalyticRay(o, from, to, hit, f, n)) return true;
-        if (hit) const_cast<AllRays*>(this)->Add(physics_detail::ColliderOf(o, 0), f, n);
-        return false;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
-        m_collisionObject = r.m_collisionObject;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Add(c, r.m_hitFraction, n);
-        return 1;
-    }
-    void Add(Collider* c, btScalar fraction, const btVector3& n) {
-        if (!ColliderAdmitted(c, mask)) return;
-        RaycastHit h;
-        h.point = FromBt(from.lerp(to, fraction));
-        h.normal = FromBt(n.normalized());
-        h.distance = fraction * length;
-        h.collider = c;
-        for (auto& e : out)
-            if (e.collider == c) {
-                if (h.distance < e.distance) e = h;
-                return;
-            }
-        out.push_back(h);
-    }
-};
-
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    int mask;
-    bool triggers;
-    std::vector<RaycastHit>* all = nullptr;
-    float length;
-    btVector3 from, to;
-    RaycastHit best;
-    bool any = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        Collider* c = physics_detail::ColliderOf(r.m_hitCollisionObject, ShapeIndex(r.m_localShapeInfo));
-        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
-        // a shape that already overlaps at the start is not a hit of the sweep
-        if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RaycastHit h;
-        h.point = FromBt(r.m_hitPointLocal);
-        h.normal = FromBt(n.normalized());
-        h.distance = r.m_hitFraction * length;
-        h.collider = c;
-        if (all) {
-            for (auto& e : *all)
-                if (e.collider == c) {
-                    if (h.distance < e.distance) e = h;
-                    return m_closestHitFraction;
-                }
-            all->push_back(h);
-            return m_closestHitFraction;
-        }
-        if (!any || h.distance < best.distance) {
-            best = h;
-            any = true;
-            m_closestHitFraction = r.m_hitFraction;
-        }
-        return r.m_hitFraction;
-    }
-};
-
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* query;
-    int mask;
-    bool triggers;
-    std::vector<Collider*>& out;
-    OverlapCallback(const btCollisionObject* q, int m, bool t, std::vector<Collider*>& o)
-        : query(q), mask(m), triggers(t), out(o) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return o != query && Admit(o, mask, triggers);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        bool otherIs1 = w0->getCollisionObject() == query;
-        const btCollisionObject* o = otherIs1 ? w1->getCollisionObject() : w0->getCollisionObject();
-        Collider* c = physics_detail::ColliderOf(o, otherIs1 ? index1 : index0);
-        if (!ColliderAdmitted(c, mask)) return 0;
-        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
-        return 0;
-    }
-};
-
-void FillHit(RaycastHit& h) {
-    if (!h.collider) return;
-    h.rigidbody = h.collider->attachedRigidbody();
-    h.transform = h.rigidbody ? h.rigidbody->transform() : h.collider->transform();
-}
-
-bool Direction(Vector3 dir, float maxDistance, Vector3& unit, float& length) {
-    if (!dir.IsFinite() || dir.sqrMagnitude() < 1e-12f || std::isnan(maxDistance) || maxDistance < 0) return false;
-    unit = dir.normalized();
-    length = std::min(maxDistance, kFarAway);
-    return true;
-}
-
-} // namespace
-
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, RaycastHit* hit, float maxDistance, int mask, bool triggers) {
-    Vector3 unit;
-    float length;
-    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
-    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
-    ClosestRay cb(from, to, mask, triggers);
-    bt_->world.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.collider) return false;
-    if (hit) {
-        hit->point = FromBt(cb.m_hitPointWorld);
-        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
-        hit->distance = cb.m_closestHitFraction * length;
-        hit->collider = cb.collider;
-        FillHit(*hit);
-    }
-    return true;
-}
-
-void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHit>& out, float maxDistance, int mask,
-                              bool triggers) {
-    out.clear();
-    Vector3 unit;
-    float length;
-    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
-    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
-    AllRays cb(from, to, mask, triggers, out, length);
-    bt_->world.rayTest(from, to, cb);
-    for (auto& h : out) FillHit(h);
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        return x.distance < y.distance;
-    });
-}
-
-bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir, RaycastHit* hit,
-                         float maxDistance, int mask, bool triggers) {
-    Vector3 unit;
-    float length;
-    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
-    SweepCallback cb;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.length = length;
-    btQuaternion q = ToBt(rotation.normalized());
-    bt_->world.convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
-                               btTransform(q, ToBt(origin + unit * length)), cb);
-    if (!cb.any) return false;
-    if (hit) {
-        *hit = cb.best;
-        FillHit(*hit);
-    }
-    return true;
-}
-
-void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir,
-                            std::vector<RaycastHit>& out, float maxDistance, int mask, bool triggers) {
-    out.clear();
-    Vector3 unit;
-    float length;
-    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
-    SweepCallback cb;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.length = length;
-    cb.all = &out;
-    btQuaternion q = ToBt(rotation.normalized());
-    bt_->world.convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
-                               btTransform(q, ToBt(origin + unit * length)), cb);
-    for (auto& h : out) FillHit(h);
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        return x.distance < y.distance;
-    });
-}
-
-void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,
-                           int mask, bool triggers) {
-    out.clear();
-    if (!origin.IsFinite() || !rotation.IsFinite()) return;
-    btCollisionObject query;
-    query.setCollisionShape(shape);
-    query.setWorldTransform(ToBt(origin, rotation.normalized()));
-    OverlapCallback cb(&query, mask, triggers, out);
-    bt_->world.contactTest(&query, cb);
-    std::sort(out.begin(), out.end(),
-              [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
 }
 
 } // namespace engine

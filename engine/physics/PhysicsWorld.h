@@ -11,7 +11,8 @@
 //   4. dynamic bodies write their pose to their Transform
 //   5. joints measure their load and break
 //   6. contact and trigger pairs of the step are compared with the previous step's
-//      and dispatched as Enter / Stay / Exit
+//      and dispatched as Enter / Stay / Exit (no Stay while both sides rest: static
+//      or asleep)
 // Disabling or destroying a collider sends its Exit events at once.
 
 #include "engine/core/Engine.h"
@@ -91,10 +92,12 @@ private:
     void PostStep(float dt);
     void GatherPairs();
     void DispatchEvents();
-    void Deliver(int type, const Pair& pair);
+    void Deliver(int type, const Pair& pair, Collider* a, Collider* b);
     void ExitPairsOf(Collider* c);
     void FlushDeferred();
     bool AliveForEvents(Collider* c) const;
+    /// static, or on a sleeping body
+    bool Resting(Collider* c) const;
 
     std::unique_ptr<physics_detail::Bullet> bt_;
     std::vector<std::unique_ptr<physics_detail::Body>> bodies_;
@@ -104,12 +107,15 @@ private:
     std::vector<Event> events_, deferred_;
     struct Contact;
     std::vector<Contact> contacts_;
+    std::vector<physics_detail::Body*> written_;
     Collision scratch_;
     int hook_ = 0;
     int64_t steps_ = 0;
     uint64_t matrixVersion_ = 0;
     Vector3 gravity_{};
     bool dispatching_ = false;
+    /// bumped whenever a collider or body leaves the world
+    uint64_t removals_ = 0;
 };
 
 } // namespace engine

@@ -143,21 +143,30 @@ void Rigidbody::ResetCenterOfMass() {
     ApplyDef();
 }
 
+void Rigidbody::RefreshIdlePose() {
+    btRigidBody* r = bullet();
+    if (!r || body_->inWorld) return;
+    Transform* t = transform();
+    btTransform frame = ToBt(t->position() + t->rotation() * center_, t->rotation());
+    const btVector3& o = frame.getOrigin();
+    if (std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z())) r->setWorldTransform(frame);
+}
+
 Vector3 Rigidbody::worldCenterOfMass() const {
-    if (btRigidBody* r = bullet()) return FromBt(r->getCenterOfMassPosition());
+    if (btRigidBody* r = bullet(); r && body_->inWorld) return FromBt(r->getCenterOfMassPosition());
     return transform()->position() + transform()->rotation() * center_;
 }
 
 Vector3 Rigidbody::position() const {
     btRigidBody* r = bullet();
-    if (!r) return transform()->position();
+    if (!r || !body_->inWorld) return transform()->position();
     const btTransform& t = r->getWorldTransform();
     return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * center_;
 }
 
 Quaternion Rigidbody::rotation() const {
     btRigidBody* r = bullet();
-    return r ? FromBt(r->getWorldTransform().getRotation()) : transform()->rotation();
+    return r && body_->inWorld ? FromBt(r->getWorldTransform().getRotation()) : transform()->rotation();
 }
 
 void Rigidbody::MovePosition(Vector3 p) {

@@ -96,6 +96,8 @@ public:
     btRigidBody* bullet() const;
     /// false, with one log line per body, when `ok` is false
     bool Accept(bool ok, const char* what);
+    /// a body Bullet does not simulate (kinematic, nothing solid) takes its transform's pose
+    void RefreshIdlePose();
 
 private:
     friend class PhysicsWorld;

@@ -227,7 +227,7 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
 
-    Vector3 g = gravity * main.gravityModifier;
+    Vector3 g = Physics::gravity * main.gravityModifier;
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
     hits_.clear();
     bool collide = collision.enabled && PrepareCollisions(dt);
@@ -269,7 +269,7 @@ bool ParticleSystem::PrepareCollisions(float dt) {
     float maxSize = 0;
     for (const Particle& p : particles_) maxSize = std::max(maxSize, p.size);
     // this step's travel, gravity included, and the particle's own radius
-    float g = (gravity * main.gravityModifier).magnitude() * dt;
+    float g = (Physics::gravity * main.gravityModifier).magnitude() * dt;
     float margin = (std::sqrt(reach) + g) * dt + maxSize * 0.5f * collision.radiusScale + 0.01f;
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) {
         Transform* t = transform();

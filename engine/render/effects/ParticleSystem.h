@@ -70,7 +70,7 @@ struct ParticleSystemMain {
     /// metres (diameter)
     MinMax startSize = 1;
     MinMaxColor startColor;
-    /// multiplies the gravity (ParticleSystem::gravity); 0 floats
+    /// multiplies the physics gravity (Physics::gravity); 0 floats
     float gravityModifier = 0;
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     int maxParticles = 1000;
@@ -187,9 +187,6 @@ struct ParticleLight {
 
 class ParticleSystem : public Behaviour {
 public:
-    /// m/s^2 that the gravity modifier scales; the game keeps it equal to the physics gravity
-    static inline Vector3 gravity{0, -9.81f, 0};
-
     ParticleSystemMain main;
     ParticleEmission emission;
     ParticleShape shape;

@@ -309,6 +309,38 @@ TEST_F(AnimatorTest, BadNamesWarnOnceAndDoNothing) {
     EXPECT_NEAR(body->localPosition().x, 2, 1e-5f) << "the clip's good curves still play";
 }
 
+TEST_F(AnimatorTest, UpdateModesFollowTheirClocks) {
+    AnimatorLayer l;
+    l.states = {{"Run", Clip("Run", 10, true)}};
+    ctrl->layers = {l};
+    struct Case {
+        AnimatorUpdateMode mode;
+        float pausedTime; // after 10 frames at time scale 0
+    };
+    std::vector<std::pair<Case, Animator*>> all;
+    for (Case c : {Case{AnimatorUpdateMode::Normal, 0}, Case{AnimatorUpdateMode::UnscaledTime, 0.2f},
+                   Case{AnimatorUpdateMode::AnimatePhysics, 0}}) {
+        auto* a = GameObject::Create("G")->AddComponent<Animator>();
+        a->controller = ctrl;
+        a->updateMode = c.mode;
+        all.push_back({c, a});
+    }
+    Time::timeScale = 0;
+    Tick(10);
+    Time::timeScale = 1;
+    for (auto& [c, a] : all)
+        EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime * 10, c.pausedTime, 1e-4f);
+    // half-length frames: the physics clock moves every second frame, by a whole step
+    frameTime = 0.01f;
+    Animator* physics = all[2].second;
+    auto clock = [&] { return physics->GetCurrentAnimatorStateInfo(0).normalizedTime * 10; };
+    Tick(4);
+    EXPECT_NEAR(clock(), 0.04f, 1e-4f);
+    Tick(1);
+    float t = clock();
+    EXPECT_TRUE(std::abs(t - 0.04f) < 1e-4f || std::abs(t - 0.06f) < 1e-4f) << t;
+}
+
 TEST_F(AnimatorTest, HumanoidBoneMap) {
     GameObject* hips = GameObject::Create("Hips", root->transform());
     GameObject* chest = GameObject::Create("Chest", GameObject::Create("Spine", hips->transform())->transform());

@@ -227,6 +227,30 @@ TEST_F(BodyTest, CollidersOnChildrenFormOneCompoundBody) {
     EXPECT_EQ(hit.rigidbody, nullptr);
 }
 
+TEST_F(BodyTest, ABodyAddedBelowAnotherTakesItsSubtreeColliders) {
+    // a ragdoll bone getting its own body after the root body was built, and losing it
+    GameObject* root = GameObject::Create("Root");
+    root->AddComponent<BoxCollider>();
+    auto* rootBody = root->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject* bone = GameObject::Create("Bone", root->transform());
+    bone->transform()->SetLocalPosition({0, 0, 3});
+    auto* boneCollider = bone->AddComponent<BoxCollider>();
+    EXPECT_EQ(boneCollider->attachedRigidbody(), rootBody);
+    auto* boneBody = bone->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    EXPECT_EQ(boneCollider->attachedRigidbody(), boneBody);
+    EXPECT_EQ(root->GetComponent<BoxCollider>()->attachedRigidbody(), rootBody);
+    Tick();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, boneBody);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, rootBody);
+    DestroyImmediate(boneBody);
+    EXPECT_EQ(boneCollider->attachedRigidbody(), rootBody);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.rigidbody, rootBody);
+}
+
 TEST_F(BodyTest, BoundsAndClosestPoint) {
     GameObject* box = StaticBox("Box", {0, 0, 0}, {2, 2, 2});
     box->transform()->SetLocalScale({2, 1, 1});
@@ -298,6 +322,42 @@ TEST(PhysicsDeterminism, SameSceneSameStepsSameTransforms) {
     uint64_t first = RunPile(7, 300);
     EXPECT_EQ(first, RunPile(7, 300));
     EXPECT_NE(first, RunPile(8, 300)) << "the hash does see the scene";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyTest, MeshGroundCarriesBodiesAndAnswersQueries) {
+    // two triangles make a 20 x 20 m floor at y = 0, under an object lifted by 1 m
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition({0, -1, 0});
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->SetMesh({{-10, 1, -10}, {-10, 1, 10}, {10, 1, 10}, {10, 1, -10}, {99, 99, 99}}, {0, 1, 2, 0, 2, 3, 0, 1, 7});
+    GameObject* pill = GameObject::Create("Pill");
+    pill->transform()->SetPosition({2, 3, 2});
+    pill->AddComponent<CapsuleCollider>(0.3f, 1.6f, 1);
+    auto* rb = pill->AddComponent<Rigidbody>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 600));
+    EXPECT_NEAR(pill->transform()->position().y, 0.8f, 0.03f) << "stands upright on its cap";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-5, 5, -5}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.distance, 5, 1e-3f);
+    EXPECT_EQ(Physics::OverlapSphere({-5, 0.2f, -5}, 0.5f), std::vector<Collider*>{mesh});
+    EXPECT_FALSE(Physics::Raycast({15, 5, 0}, {0, -1, 0}, hit)) << "beyond the triangles";
+}
+
+TEST_F(BodyTest, NonFinitePoseOfAStaticColliderIsRefusedOnce) {
+    Log::Capture log;
+    GameObject* wall = StaticBox("Wall", {0, 0, 5}, {1, 1, 1});
+    Tick();
+    wall->transform()->SetPosition({0, NAN, 5});
+    Tick(3);
+    EXPECT_EQ(log.Count("Collider 'Wall' refused"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f) << "still where it last was";
 }
 
 } // namespace

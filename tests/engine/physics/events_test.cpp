@@ -48,6 +48,22 @@ TEST_F(EventTest, ImpactReportsRelativeSpeedContactsAndBothSides) {
     EXPECT_EQ(groundLog->Count("CollisionExit:Ball"), 1);
 }
 
+TEST_F(EventTest, NoStayWhileBothSidesRest) {
+    Ground();
+    GameObject* box = DynamicBox("Box", {0, 0.5f, 0});
+    auto* log = box->AddComponent<EventLog>();
+    auto* rb = box->GetComponent<Rigidbody>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 500));
+    int stays = log->Count("CollisionStay:Ground");
+    EXPECT_GT(stays, 0);
+    Tick(20);
+    EXPECT_EQ(log->Count("CollisionStay:Ground"), stays) << "asleep on static ground";
+    rb->WakeUp();
+    Tick(3);
+    EXPECT_EQ(log->Count("CollisionStay:Ground"), stays + 3);
+    EXPECT_EQ(log->Count("CollisionExit:Ground"), 0) << "resting is still touching";
+}
+
 TEST_F(EventTest, ChildColliderEventsAlsoReachTheBodyObject) {
     Ground();
     GameObject* body = GameObject::Create("Body");
@@ -110,6 +126,29 @@ TEST_F(EventTest, TriggerEnterStayAndExitWhicheverWayTheVisitorLeaves) {
     }
 }
 
+TEST_F(EventTest, TriggerCarriedByAMovingBodyMeetsAStaticTrigger) {
+    // a pick-up sphere on a child of a driving body sweeps over a pack lying on the road
+    Physics::gravity = {};
+    GameObject* car = DynamicBox("Car", {0, 1, -4});
+    GameObject* sphere = GameObject::Create("PickUp", car->transform());
+    sphere->AddComponent<SphereCollider>(1.5f)->SetIsTrigger(true);
+    auto* carLog = car->AddComponent<EventLog>();
+    auto* sphereLog = sphere->AddComponent<EventLog>();
+    GameObject* pack = Trigger("Pack", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    auto* packLog = pack->AddComponent<EventLog>();
+    car->GetComponent<Rigidbody>()->SetVelocity({0, 0, 10});
+    Tick(35); // 7 m: the sphere and the car's box both pass the pack completely
+    EXPECT_EQ(packLog->Count("TriggerEnter:PickUp"), 1);
+    EXPECT_EQ(packLog->Count("TriggerExit:PickUp"), 1);
+    EXPECT_EQ(packLog->Count("TriggerEnter:Car"), 1);
+    EXPECT_EQ(sphereLog->Count("TriggerEnter:Pack"), 1);
+    // the body's object hears the pack through its own box and through its child's sphere
+    EXPECT_EQ(carLog->Count("TriggerEnter:Pack"), 2);
+    EXPECT_EQ(carLog->Count("TriggerExit:Pack"), 2);
+    EXPECT_EQ(sphere->GetComponent<SphereCollider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    EXPECT_NEAR(car->transform()->position().z, 3, 0.01f) << "a trigger does not hold the body back";
+}
+
 TEST_F(EventTest, TriggerGrowingOverABodyEntersIt) {
     GameObject* pickup = GameObject::Create("Pickup");
     auto* sphere = pickup->AddComponent<SphereCollider>(1.0f);
@@ -142,6 +181,25 @@ TEST_F(EventTest, LayerChangeTakesEffectAtTheNextStep) {
     EXPECT_LT(box->transform()->position().y, 0) << "the box falls through the ground";
     EXPECT_EQ(log->Count("CollisionExit:Ground"), 1);
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 4.9f, LayerMask::Of(0)));
+}
+
+TEST_F(EventTest, CollidersOfOneBodyFollowTheMatrixEachOnItsOwnLayer) {
+    // a body on layer 3 with a keel on layer 6 hanging 1 m below; layer 6 ignores the ground
+    Ground();
+    Physics::IgnoreLayerCollision(6, 0);
+    GameObject* body = GameObject::Create("Body");
+    body->layer = 3;
+    body->transform()->SetPosition({0, 3, 0});
+    body->AddComponent<BoxCollider>(Vector3(2, 1, 2));
+    GameObject* keel = GameObject::Create("Keel", body->transform());
+    keel->layer = 6;
+    keel->transform()->SetLocalPosition({0, -1.5f, 0});
+    keel->AddComponent<BoxCollider>(Vector3(0.5f, 1, 0.5f));
+    auto* rb = body->AddComponent<Rigidbody>();
+    auto* keelLog = keel->AddComponent<EventLog>();
+    ASSERT_TRUE(TickUntil([&] { return rb->IsSleeping(); }, 600));
+    EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.03f) << "rests on its layer-3 box, the keel in the ground";
+    EXPECT_TRUE(keelLog->events.empty());
 }
 
 TEST_F(EventTest, HandlersMayDisableCollidersWhileEventsAreHandedOut) {

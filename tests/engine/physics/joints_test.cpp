@@ -19,17 +19,17 @@ protected:
 };
 
 TEST_F(JointTest, SpringHoldsBelowItsBreakForceAndTearsAbove) {
-    // a clinging zombie: spring 8000, damper 5, break force 1000
-    GameObject* zombie = DynamicBox("Zombie", {0, 5, 1.5f}, {0.5f, 1.8f, 0.5f},
+    // a body clinging to another: spring 8000, damper 5, break force 1000
+    GameObject* rider = DynamicBox("Rider", {0, 5, 1.5f}, {0.5f, 1.8f, 0.5f},
                                     RigidbodyDef{.mass = 70, .useGravity = false});
-    auto* log = zombie->AddComponent<EventLog>();
-    auto* joint = zombie->AddComponent<SpringJoint>();
+    auto* log = rider->AddComponent<EventLog>();
+    auto* joint = rider->AddComponent<SpringJoint>();
     joint->connectedBody = anchor->GetComponent<Rigidbody>();
     joint->spring = 8000;
     joint->damper = 5;
     joint->breakForce = 1000;
     joint->breakTorque = 500;
-    auto* rb = zombie->GetComponent<Rigidbody>();
+    auto* rb = rider->GetComponent<Rigidbody>();
 
     // pulled up slowly, so the nearly undamped spring does not swing
     for (int i = 0; i < 250; ++i) {
@@ -37,7 +37,7 @@ TEST_F(JointTest, SpringHoldsBelowItsBreakForceAndTearsAbove) {
         Tick();
     }
     EXPECT_TRUE(log->events.empty());
-    EXPECT_NEAR(zombie->transform()->position().z, 1.5f + 800.0f / 8000, 0.03f) << "stretched to balance the pull";
+    EXPECT_NEAR(rider->transform()->position().z, 1.5f + 800.0f / 8000, 0.03f) << "stretched to balance the pull";
     EXPECT_NEAR(joint->currentForce().magnitude(), 800, 40);
 
     for (int i = 0; i < 50 && log->events.empty(); ++i) {
@@ -47,14 +47,14 @@ TEST_F(JointTest, SpringHoldsBelowItsBreakForceAndTearsAbove) {
     ASSERT_EQ(log->events.size(), 1u);
     EXPECT_EQ(log->events[0].rfind("JointBreak:", 0), 0u);
     EXPECT_GT(std::stof(log->events[0].substr(11)), 1000);
-    EXPECT_EQ(zombie->GetComponent<SpringJoint>(), nullptr) << "a broken joint is removed";
+    EXPECT_EQ(rider->GetComponent<SpringJoint>(), nullptr) << "a broken joint is removed";
     // free of the anchor: the same pull now carries it off (3000 N on 70 kg for 0.4 s)
-    float z = zombie->transform()->position().z;
+    float z = rider->transform()->position().z;
     for (int i = 0; i < 20; ++i) {
         rb->AddForce({0, 0, 3000});
         Tick();
     }
-    EXPECT_GT(zombie->transform()->position().z, z + 3);
+    EXPECT_GT(rider->transform()->position().z, z + 3);
 }
 
 TEST_F(JointTest, FixedJointHoldsThenBreaksUnderLoad) {

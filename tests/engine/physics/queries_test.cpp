@@ -3,6 +3,7 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace engine;
 using physics_test::PhysicsWorldTest;
@@ -54,6 +55,52 @@ TEST_F(QueryTest, RaycastHonoursMaskTriggersAndDistance) {
         EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
         EXPECT_EQ(hit.transform, hit.collider->transform());
         EXPECT_EQ(hit.rigidbody, nullptr);
+    }
+}
+
+TEST_F(QueryTest, RaysStayExactOnLongAndTurnedShapes) {
+    // a road slab kilometres long, hit far from its centre, and a turned box
+    StaticBox("Road", {0, -10.5f, 0}, {400, 1, 4000});
+    GameObject* turned = StaticBox("Turned", {50, 1, 0}, {2, 2, 2});
+    turned->transform()->SetRotation(Quaternion::Euler(0, 0, 45));
+    GameObject* ball = StaticBox("Ball", {60, 1, 0}, {1, 1, 1});
+    DestroyImmediate(ball->GetComponent<BoxCollider>());
+    ball->AddComponent<SphereCollider>(1.5f);
+    RaycastHit before;
+    ASSERT_TRUE(Physics::Raycast({50, 10, 0}, {0, -1, 0}, before));
+    EXPECT_NEAR(before.distance, 8, 1e-3f) << "until synced, queries see the box as it was enabled";
+    Physics::SyncTransforms();
+    struct Case {
+        const char* name;
+        Vector3 from, dir;
+        const char* expected;
+        float distance;
+        Vector3 normal;
+    };
+    const float s2 = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"road at z = 1900", {150, 0, 1900}, {0, -1, 0}, "Road", 10, {0, 1, 0}},
+        {"road from outside along its length", {0, -10.2f, -2100}, {0, 0, 1}, "Road", 100, {0, 0, -1}},
+        {"turned box corner-up", {50, 10, 0}, {0, -1, 0}, "Turned", 9 - s2, {-0.7071f, 0.7071f, 0}},
+        {"sphere", {60, 1, -10}, {0, 0, 1}, "Ball", 8.5f, {0, 0, -1}},
+        {"from inside the sphere", {60, 1, 0}, {0, 0, 1}, nullptr, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        bool got = Physics::Raycast(c.from, c.dir, hit, 300, ~LayerMask::Of(8));
+        ASSERT_EQ(got, c.expected != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        if (c.normal.x < 0) {
+            // either upper face of the turned box may be reported at its ridge
+            EXPECT_NEAR(hit.normal.y, 0.7071f, 1e-3f);
+        } else {
+            EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
+            EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
+            EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-3f);
+        }
     }
 }
 

@@ -1,0 +1,94 @@
+// The leaderboard service on loopback: AddLog and GetLog from 4 client threads with
+// kept-alive connections. items_per_second is requests per second over all threads.
+
+#include "engine/net/HttpClient.h"
+#include "game/data/Envelope.h"
+#include "server/LeaderboardService.h"
+#include "tests/server/LoopbackServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kPass = "bench pass phrase";
+
+struct Service {
+    std::string dbFile;
+    std::unique_ptr<leaderboard::LeaderboardStore> store;
+    std::unique_ptr<leaderboard::LeaderboardService> service;
+    testing_support::LoopbackServer http;
+    std::vector<std::string> forms;
+
+    Service() {
+        dbFile = (std::filesystem::temp_directory_path() / ("deadline-bench-" + std::to_string(::getpid()) + ".sqlite3"))
+                     .string();
+        Remove();
+        std::string error;
+        store = leaderboard::LeaderboardStore::Open(dbFile, &error);
+        if (!store) throw std::runtime_error(error);
+        service = std::make_unique<leaderboard::LeaderboardService>(*store,
+                                                                    leaderboard::ServiceOptions{.passPhrase = kPass});
+        service->Register(http.server);
+        http.server.set_keep_alive_max_count(1000000);
+        if (!http.Start(true)) throw std::runtime_error("cannot listen");
+        for (int i = 0; i < 256; ++i) {
+            leaderboard::Challenge c{.guid = "player-" + std::to_string(i), .vehicle = "Golf", .playerName = "Player",
+                                     .device = "Linux", .health = 120, .fuel = 40, .ammo = 90,
+                                     .totalMeter = 1000.0f + static_cast<float>(i * 37 % 5000), .totalTime = 300,
+                                     .totalKill = i, .totalLoot = 3, .totalPass = 2, .currentGameProfile = 1};
+            forms.push_back("data=" + engine::HttpClient::UrlEncode(game::Envelope::Encrypt(c.ToJson(), kPass)));
+        }
+        // a full board to read: more players than the 100 listed
+        for (auto& f : forms) service->AddLog(f, "", leaderboard::LeaderboardService::UtcNow());
+    }
+    ~Service() { Remove(); }
+    void Remove() {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbFile + suffix);
+    }
+};
+
+Service& TheService() {
+    static Service s;
+    return s;
+}
+
+void BM_ServiceAddLog(benchmark::State& state) {
+    Service& s = TheService();
+    httplib::Client client("127.0.0.1", s.http.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    size_t i = static_cast<size_t>(state.thread_index()) * 61;
+    for (auto _ : state) {
+        auto r = client.Post("/game/kvr/api.php?action=AddLog", s.forms[i++ % s.forms.size()],
+                             "application/x-www-form-urlencoded");
+        if (!r || r->status != 200) {
+            state.SkipWithError("AddLog failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServiceAddLog)->Threads(4)->UseRealTime()->MinTime(2.0);
+
+void BM_ServiceGetLog(benchmark::State& state) {
+    Service& s = TheService();
+    httplib::Client client("127.0.0.1", s.http.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = client.Get("/game/kvr/api.php?action=GetLog&vehicle=Golf");
+        if (!r || r->status != 200) {
+            state.SkipWithError("GetLog failed");
+            break;
+        }
+        bytes += r->body.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ServiceGetLog)->Threads(4)->UseRealTime()->MinTime(2.0);
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "content/audio/AudioContent.h"
+
+#include "content/audio/SoundTable.h"
+#include "game/audio/AudioBox.h"
+#include "game/audio/AudioFader.h"
+#include "game/audio/AudioHelper.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/synth/Synth.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace content::audio {
+
+using namespace engine;
+
+namespace {
+
+std::string SourceTemplatePath(const PoolRow& pool) { return std::string("Audio/Sources/") + pool.name; }
+
+GameObject* BuildSourceTemplate(const PoolRow& pool) {
+    GameObject* g = GameObject::Create(std::string(pool.name) + "Source");
+    auto* s = g->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->spatialBlend = pool.spatialBlend;
+    s->minDistance = pool.minDistance;
+    s->maxDistance = pool.maxDistance;
+    s->priority = pool.priority;
+    s->ignoreListenerPause = pool.ignoreListenerPause;
+    s->outputAudioMixerGroup = Mixer()->FindGroup(pool.mixerGroup);
+    return g;
+}
+
+// every row is rendered once per process, whoever asks first
+const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
+    static std::map<const SoundRow*, std::vector<AudioClipPtr>> rendered;
+    auto [it, fresh] = rendered.try_emplace(&row);
+    if (!fresh) return it->second;
+    for (int v = 0; v < row.clips; ++v) {
+        synth::Recipe recipe = row.recipe(v);
+        recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
+        if (AudioClipPtr clip = synth::Render(recipe)) it->second.push_back(std::move(clip));
+        else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
+    }
+    return it->second;
+}
+
+std::shared_ptr<Tavrin::AudioAsset> FindAsset(std::string_view name) {
+    for (const auto& a : Assets())
+        if (a->name == name) return a;
+    return nullptr;
+}
+
+} // namespace
+
+const AudioMixerPtr& Mixer() {
+    static const AudioMixerPtr mixer = [] {
+        AudioMixerPtr m = AudioMixer::Create("GameMixer");
+        m->ExposeVolume("MasterVolume", m->master());
+        m->ExposeVolume("MusicVolume", m->AddGroup("Music"));
+        m->ExposeVolume("EffectVolume", m->AddGroup("Effects"));
+        m->ExposeVolume("UIVolume", m->AddGroup("UI"));
+        return m;
+    }();
+    return mixer;
+}
+
+const std::vector<std::shared_ptr<Tavrin::AudioAsset>>& Assets() {
+    static const std::vector<std::shared_ptr<Tavrin::AudioAsset>> assets = [] {
+        std::vector<std::shared_ptr<Tavrin::AudioAsset>> out;
+        for (const SoundRow& row : SoundTable()) {
+            std::shared_ptr<Tavrin::AudioAsset> asset;
+            for (auto& a : out)
+                if (a->name == row.asset) asset = a;
+            if (!asset) asset = out.emplace_back(std::make_shared<Tavrin::AudioAsset>(Tavrin::AudioAsset{.name = row.asset}));
+            asset->groupList.push_back({.name = row.group, .multiplier = row.multiplier, .clipList = RowClips(row)});
+        }
+        return out;
+    }();
+    return assets;
+}
+
+std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) {
+    const SoundRow* row = FindSound(asset, group);
+    return row ? RowClips(*row) : std::vector<AudioClipPtr>{};
+}
+
+GameObject* CreateAudioBox() {
+    GameObject* g = GameObject::Create("AudioBox");
+    // the fader first: a box that wakes without one makes its own
+    g->AddComponent<Tavrin::AudioFader>();
+    auto* box = g->AddComponent<Tavrin::AudioBox>();
+    for (const PoolRow& row : PoolTable()) {
+        GameObject* poolObject = GameObject::Create(std::string(row.name) + "Pool", g->transform());
+        auto* pool = poolObject->AddComponent<Tavrin::AudioPool>();
+        pool->audioSourceTemplate = Resources::Load<AudioSource>(SourceTemplatePath(row));
+        pool->maxSpawn = row.maxSpawn;
+        Tavrin::AudioBox::AssetPool entry{.audioPool = pool};
+        for (const char* name : row.assets)
+            if (auto asset = FindAsset(name)) entry.audioAssetList.push_back(asset);
+        box->assetPoolList.push_back(std::move(entry));
+    }
+    return g;
+}
+
+void Register() {
+    for (const PoolRow& row : PoolTable())
+        Resources::Register(SourceTemplatePath(row), [&row] { return BuildSourceTemplate(row); });
+    Resources::Register("Audio/AudioBox", [] { return CreateAudioBox(); });
+    Resources::RegisterAsset<AudioMixer>("Audio/Mixer", Mixer());
+    // the clips that scene buttons play by name, without an audio box
+    static const auto helper = [] {
+        std::vector<Tavrin::AudioHelper::Item> items;
+        for (auto [name, asset, group] : {std::tuple{"click", "ui", "click"}, {"error", "ui", "error"},
+                                          {"coin", "ui", "iap_small"}, {"paint", "ui", "paint"}})
+            items.push_back({name, Clips(asset, group).front()});
+        return std::make_shared<Tavrin::AudioHelper>(std::move(items));
+    }();
+    Resources::RegisterAsset<Tavrin::AudioHelper>("Audio/AudioHelper", helper);
+}
+
+} // namespace content::audio

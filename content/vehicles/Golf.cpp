@@ -1,0 +1,334 @@
+// "Vehicles/Golf": the first vehicle a player owns. A light hatchback on four wheels with
+// bolt-on modules per level, a passive skill and a driver who leans into the steering.
+// Prices, levels, paints and skill texts come from assets/vehicles/Golf.json.
+
+#include "content/vehicles/VehicleSheet.h"
+#include "content/vehicles/Vehicles.h"
+
+#include "game/vehicle/GolfSkill.h"
+#include "game/vehicle/Skill.h"
+#include "game/vehicle/Vehicle.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/synth/Recipes.h"
+#include "engine/audio/synth/Synth.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/effects/ParticleSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kBodyLayer = game::Vehicle::kPlayerLayer;
+/// the pick-up reach: a layer of its own, so that a pack entering it starts flying
+/// instead of being collected
+constexpr int kReachLayer = 2;
+
+struct Looks {
+    std::shared_ptr<Material> steel = std::make_shared<Material>("Golf Steel", Color(0.55f, 0.57f, 0.6f));
+    std::shared_ptr<Material> dark = std::make_shared<Material>("Golf Dark", Color(0.12f, 0.12f, 0.13f));
+    std::shared_ptr<Material> glass = std::make_shared<Material>("Golf Glass", Color(0.15f, 0.22f, 0.28f));
+    std::shared_ptr<Material> tyre = std::make_shared<Material>("Golf Tyre", Color(0.08f, 0.08f, 0.08f));
+    std::shared_ptr<Material> tank = std::make_shared<Material>("Golf Tank", Color(0.62f, 0.18f, 0.12f));
+    std::shared_ptr<Material> olive = std::make_shared<Material>("Golf Olive", Color(0.33f, 0.38f, 0.2f));
+    std::shared_ptr<Material> brass = std::make_shared<Material>("Golf Brass", Color(0.8f, 0.64f, 0.25f));
+    std::shared_ptr<Material> skin = std::make_shared<Material>("Golf Skin", Color(0.85f, 0.66f, 0.52f));
+    std::shared_ptr<Material> shirt = std::make_shared<Material>("Golf Shirt", Color(0.2f, 0.3f, 0.45f));
+    std::shared_ptr<Material> lamp = std::make_shared<Material>("Golf Lamp", Color(1, 0.95f, 0.8f));
+
+    Looks() {
+        lamp->EnableKeyword("_EMISSION");
+        lamp->SetColor("_EmissionColor", Color(1, 0.9f, 0.7f));
+    }
+};
+
+const Looks& Shared() {
+    static const Looks looks;
+    return looks;
+}
+
+GameObject* Node(const std::string& name, Transform* parent, Vector3 at = {}, int layer = kBodyLayer) {
+    GameObject* g = GameObject::Create(name, parent);
+    g->layer = layer;
+    g->transform()->SetLocalPosition(at);
+    return g;
+}
+
+/// a primitive part: `size` is its local scale, `euler` its local turn in degrees
+GameObject* Part(const std::string& name, Transform* parent, PrimitiveType type, Vector3 at, Vector3 size,
+                 std::shared_ptr<Material> material, Vector3 euler = {}) {
+    GameObject* g = CreatePrimitive(type, std::move(material), parent);
+    g->name = name;
+    g->layer = kBodyLayer;
+    g->transform()->SetLocalPosition(at);
+    g->transform()->SetLocalEulerAngles(euler);
+    g->transform()->SetLocalScale(size);
+    return g;
+}
+
+/// a primitive cylinder lying across the car (wheels, drums)
+GameObject* CrossCylinder(const std::string& name, Transform* parent, Vector3 at, float radius, float width,
+                          std::shared_ptr<Material> material) {
+    return Part(name, parent, PrimitiveType::Cylinder, at, {radius * 2, width / 2, radius * 2}, std::move(material),
+                {0, 0, 90});
+}
+
+/// a cylinder pointing along the car (barrels, pipes)
+GameObject* LengthCylinder(const std::string& name, Transform* parent, Vector3 at, float radius, float length,
+                           std::shared_ptr<Material> material) {
+    return Part(name, parent, PrimitiveType::Cylinder, at, {radius * 2, length / 2, radius * 2}, std::move(material),
+                {90, 0, 0});
+}
+
+void BuildArmor(Transform* list, const Looks& m) {
+    Transform* group = Node("Armor", list)->transform();
+    Transform* bars = Node("0", group)->transform(); // bull bar and rear bumper guard
+    Part("Bull Bar", bars, PrimitiveType::Cube, {0, 0.05f, 2.08f}, {1.9f, 0.14f, 0.1f}, m.steel);
+    Part("Rear Guard", bars, PrimitiveType::Cube, {0, 0.05f, -2.08f}, {1.9f, 0.14f, 0.1f}, m.steel);
+    Transform* sides = Node("2", group)->transform(); // riveted door plates
+    for (float x : {-0.93f, 0.93f})
+        Part(x < 0 ? "Plate Left" : "Plate Right", sides, PrimitiveType::Cube, {x, 0.25f, 0}, {0.06f, 0.36f, 2.6f},
+             m.olive);
+    Transform* cage = Node("4", group)->transform(); // roof cage and window grille
+    Part("Roof Cage", cage, PrimitiveType::Cube, {0, 1.1f, -0.2f}, {1.45f, 0.07f, 1.75f}, m.dark);
+    Part("Grille", cage, PrimitiveType::Cube, {0, 0.8f, 0.82f}, {1.4f, 0.45f, 0.05f}, m.dark, {-25, 0, 0});
+}
+
+void BuildFuel(Transform* list, const Looks& m) {
+    Transform* group = Node("Fuel", list)->transform();
+    Transform* tank = Node("0", group)->transform(); // the tank under the boot
+    CrossCylinder("Tank", tank, {0, -0.08f, -1.55f}, 0.2f, 1.2f, m.dark);
+    Transform* cans = Node("2", group)->transform(); // jerry cans on the back
+    for (float x : {-0.45f, 0.45f})
+        Part("Jerry Can", cans, PrimitiveType::Cube, {x, 0.35f, -2.12f}, {0.42f, 0.45f, 0.18f}, m.tank);
+    Transform* drums = Node("4", group)->transform(); // drums strapped on the boot
+    for (float z : {-1.42f, -1.84f}) CrossCylinder("Drum", drums, {0, 0.7f, z}, 0.2f, 1.1f, m.tank);
+}
+
+void BuildWeapon(Transform* list, const Looks& m) {
+    Transform* group = Node("Weapon", list)->transform();
+    Transform* light = Node("0", group)->transform(); // one machine gun on a roof post
+    Part("Post", light, PrimitiveType::Cylinder, {0, 1.2f, 0.1f}, {0.16f, 0.15f, 0.16f}, m.dark);
+    LengthCylinder("Barrel", light, {0, 1.38f, 0.5f}, 0.05f, 0.9f, m.steel);
+    Part("Breech", light, PrimitiveType::Cube, {0, 1.38f, 0.05f}, {0.2f, 0.18f, 0.35f}, m.dark);
+    Transform* twin = Node("2", group)->transform(); // twin guns with a shield
+    Part("Ring", twin, PrimitiveType::Cylinder, {0, 1.15f, 0.05f}, {0.6f, 0.04f, 0.6f}, m.dark);
+    for (float x : {-0.12f, 0.12f}) LengthCylinder("Barrel", twin, {x, 1.4f, 0.55f}, 0.05f, 1.0f, m.steel);
+    Part("Shield", twin, PrimitiveType::Cube, {0, 1.42f, 0.25f}, {0.55f, 0.3f, 0.04f}, m.olive);
+}
+
+void BuildSpeed(Transform* list, const Looks& m) {
+    Transform* group = Node("Speed", list)->transform();
+    Transform* intake = Node("0", group)->transform(); // scoop on the bonnet
+    Part("Scoop", intake, PrimitiveType::Wedge, {0, 0.55f, 1.35f}, {0.55f, 0.14f, 0.6f}, m.dark);
+    Transform* pipes = Node("2", group)->transform(); // side exhausts
+    for (float x : {-0.98f, 0.98f}) LengthCylinder("Exhaust", pipes, {x, -0.02f, -0.6f}, 0.07f, 1.4f, m.steel);
+    Transform* wing = Node("4", group)->transform(); // rear wing
+    Part("Wing", wing, PrimitiveType::Cube, {0, 1.08f, -1.95f}, {1.7f, 0.05f, 0.35f}, m.dark);
+    for (float x : {-0.6f, 0.6f})
+        Part("Strut", wing, PrimitiveType::Cube, {x, 0.9f, -1.95f}, {0.05f, 0.35f, 0.1f}, m.dark);
+}
+
+void BuildSkill(Transform* list, const Looks& m, const VehicleSheet& sheet, game::Vehicle* vehicle) {
+    GameObject* group = Node("Skill", list);
+    auto* skill = group->AddComponent<game::Skill>();
+    skill->title = sheet.skillTitle;
+    skill->description = sheet.skillDescription;
+    skill->icon.key = "skill/golf";
+    skill->type = game::Skill::Types::Passive;
+    vehicle->_skill = skill;
+    // a lucky charm on the mirror; the upgraded one is gilded
+    for (int variant = 0; variant < 2; ++variant) {
+        GameObject* v = Node(variant == 0 ? "1" : "2", group->transform());
+        v->AddComponent<game::GolfSkill>()->chanceBuffer = sheet.chanceBuffer[variant];
+        Part("Charm", v->transform(), PrimitiveType::Sphere, {0, 0.78f, 0.55f}, Vector3(0.08f + 0.04f * variant, 0.08f + 0.04f * variant, 0.08f + 0.04f * variant),
+             variant == 0 ? m.olive : m.brass);
+    }
+}
+
+AudioClipPtr RoadNoiseClip() {
+    static AudioClipPtr clip = synth::Render(synth::RoadNoiseLoop());
+    return clip;
+}
+
+GameObject* BuildSmoke(Transform* parent) {
+    GameObject* g = Node("Smoke", parent, {0, 0.65f, 1.45f});
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->main.startLifetime = MinMax::Between(1.2f, 1.8f);
+    ps->main.startSpeed = MinMax::Between(1.0f, 2.0f);
+    ps->main.startSize = MinMax::Between(0.4f, 0.9f);
+    ps->main.startColor = MinMaxColor(Color(0.3f, 0.3f, 0.3f, 0.6f));
+    ps->main.gravityModifier = -0.05f;
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->main.maxParticles = 60;
+    ps->emission.rateOverTime = 18;
+    ps->shape.angle = 15;
+    ps->shape.radius = 0.25f;
+    ps->shape.rotation = {-90, 0, 0}; // up out of the bonnet
+    g->SetActive(false);
+    return g;
+}
+
+GameObject* BuildFire(Transform* parent) {
+    GameObject* g = Node("Fire", parent, {0, 0.6f, 1.5f});
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->main.startLifetime = MinMax::Between(0.4f, 0.7f);
+    ps->main.startSpeed = MinMax::Between(1.5f, 2.5f);
+    ps->main.startSize = MinMax::Between(0.3f, 0.7f);
+    ps->main.startColor = MinMaxColor(Color(1, 0.45f, 0.1f));
+    ps->main.startColor.colorMax = Color(1, 0.85f, 0.3f);
+    ps->main.startColor.range = true;
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->main.maxParticles = 80;
+    ps->emission.rateOverTime = 40;
+    ps->shape.angle = 10;
+    ps->shape.radius = 0.3f;
+    ps->shape.rotation = {-90, 0, 0};
+    ps->lights.enabled = true;
+    ps->lights.ratio = 0.1f;
+    ps->lights.maxLights = 3;
+    ps->lights.range = 4;
+    ps->lights.color = Color(1, 0.55f, 0.2f);
+    g->SetActive(false);
+    return g;
+}
+
+/// a seated figure; its animator leans it into the turn from the float "InputH" (-1..1)
+Animator* BuildDriver(Transform* parent, const Looks& m) {
+    GameObject* driver = Node("Driver", parent, {-0.35f, 0.45f, -0.15f});
+    Transform* d = driver->transform();
+    Transform* torso = Node("Torso", d, {0, 0.3f, 0})->transform();
+    Part("Chest", torso, PrimitiveType::Capsule, {0, 0, 0}, {0.38f, 0.25f, 0.28f}, m.shirt);
+    Transform* head = Node("Head", torso, {0, 0.38f, 0})->transform();
+    Part("Face", head, PrimitiveType::Sphere, {0, 0, 0}, Vector3(0.24f, 0.24f, 0.24f), m.skin);
+    for (int side : {-1, 1}) {
+        Transform* arm = Node(side < 0 ? "ArmL" : "ArmR", torso, {0.2f * side, 0.12f, 0.05f})->transform();
+        Part("Sleeve", arm, PrimitiveType::Cube, {0, -0.05f, 0.2f}, {0.09f, 0.09f, 0.4f}, m.shirt, {20, 0, 0});
+    }
+    Part("Wheel", d, PrimitiveType::Cylinder, {0, 0.42f, 0.45f}, {0.34f, 0.015f, 0.34f}, m.dark, {-60, 0, 0});
+
+    auto lean = [](const char* name, float k) {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = name;
+        clip->length = 1;
+        clip->loop = true;
+        clip->SetRotationCurve("Torso", {{0, {0, 0, -12 * k}}, {1, {0, 0, -12 * k}}});
+        clip->SetRotationCurve("Torso/Head", {{0, {0, 20 * k, 6 * k}}, {1, {0, 20 * k, 6 * k}}});
+        clip->SetRotationCurve("Torso/ArmL", {{0, {-10 * k, 0, 0}}, {1, {-10 * k, 0, 0}}});
+        clip->SetRotationCurve("Torso/ArmR", {{0, {10 * k, 0, 0}}, {1, {10 * k, 0, 0}}});
+        return std::shared_ptr<const AnimationClip>(clip);
+    };
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "Golf Driver";
+    controller->parameters.push_back({.name = "InputH", .type = AnimatorParameterType::Float});
+    AnimatorState steer;
+    steer.name = "Steer";
+    steer.blendParameter = "InputH";
+    steer.blendTree = {{-1, lean("Lean Left", -1)}, {0, lean("Upright", 0)}, {1, lean("Lean Right", 1)}};
+    controller->layers.push_back({.name = "Base", .defaultWeight = 1, .states = {steer}});
+
+    auto* animator = driver->AddComponent<Animator>();
+    animator->controller = controller;
+    return animator;
+}
+
+GameObject* BuildGolf() {
+    const Looks& m = Shared();
+    VehicleSheet sheet = VehicleSheet::Load("Golf");
+
+    GameObject* root = GameObject::Create("Golf");
+    root->tag = "Player";
+    root->layer = kBodyLayer;
+    Transform* r = root->transform();
+
+    // body: chassis and cabin take the crashes; the skid plate under the floor takes
+    // landings without damage
+    VehicleDef def{.mass = 1100, .engineForce = 9000, .maxSteerAngle = 30, .grip = 2.6f};
+    root->AddComponent<Rigidbody>(RigidbodyDef{.mass = def.mass, .angularDrag = 0.3f});
+    root->AddComponent<BoxCollider>(Vector3(1.8f, 0.6f, 4.0f), Vector3(0, 0.2f, 0));
+    GameObject* cabin = Node("Cabin", r, {0, 0.75f, -0.2f});
+    cabin->tag = "Player";
+    cabin->AddComponent<BoxCollider>(Vector3(1.5f, 0.55f, 1.9f));
+    GameObject* skid = Node("Skid", r, {0, -0.14f, 0});
+    skid->tag = "NoDamage";
+    skid->AddComponent<BoxCollider>(Vector3(1.6f, 0.08f, 3.6f));
+
+    auto* vc = root->AddComponent<VehicleController>(def);
+    struct WheelSpot {
+        const char* name;
+        float x, z;
+        bool front;
+    };
+    for (const WheelSpot& w : {WheelSpot{"FL", -0.8f, 1.3f, true}, WheelSpot{"FR", 0.8f, 1.3f, true},
+                               WheelSpot{"RL", -0.8f, -1.3f, false}, WheelSpot{"RR", 0.8f, -1.3f, false}}) {
+        GameObject* hub = Node(std::string("Wheel ") + w.name, r, {w.x, -0.3f, w.z});
+        auto* wc = hub->AddComponent<WheelCollider>();
+        wc->radius = 0.35f;
+        GameObject* tyre = Node(std::string("Tyre ") + w.name, r, {w.x, -0.3f, w.z});
+        CrossCylinder("Rubber", tyre->transform(), {}, 0.35f, 0.26f, m.tyre);
+        CrossCylinder("Rim", tyre->transform(), {w.x < 0 ? -0.01f : 0.01f, 0, 0}, 0.2f, 0.27f, m.steel);
+        vc->wheels.push_back({.collider = wc, .model = tyre->transform(), .steer = w.front, .drive = true});
+    }
+
+    auto* vehicle = root->AddComponent<game::Vehicle>();
+    vehicle->title = sheet.title;
+    vehicle->fuelConsumption = sheet.fuelConsumption;
+    vehicle->unlockCost = sheet.unlockCost;
+    vehicle->upgradeCost = sheet.upgradeCost;
+    vehicle->upgradeCostMarkup = sheet.upgradeCostMarkup;
+    vehicle->maxAttributeList = sheet.maxAttributeList;
+    vehicle->nowAttributeList = sheet.nowAttributeList;
+    vehicle->crashShake = ShakePreset{.strength = 1.2f, .frequency = 14, .sustain = 0.15f, .fadeOut = 0.45f};
+    for (const auto& paint : sheet.paints)
+        vehicle->paintMaterials.push_back(std::make_shared<Material>(paint.name, paint.color));
+    std::shared_ptr<Material> firstPaint = vehicle->paintMaterials.empty() ? nullptr : vehicle->paintMaterials[0];
+
+    // looks: the painted shell, glass and lamps
+    GameObject* shell = Part("Shell", r, PrimitiveType::Cube, {0, 0.2f, 0}, {1.8f, 0.6f, 4.0f}, firstPaint);
+    GameObject* top = Part("Roof", r, PrimitiveType::Cube, {0, 0.75f, -0.2f}, {1.5f, 0.55f, 1.9f}, firstPaint);
+    vehicle->meshs = {shell->GetComponent<MeshRenderer>(), top->GetComponent<MeshRenderer>()};
+    Part("Windscreen", r, PrimitiveType::Cube, {0, 0.78f, 0.76f}, {1.4f, 0.45f, 0.04f}, m.glass, {-25, 0, 0});
+    Part("Rear Window", r, PrimitiveType::Cube, {0, 0.78f, -1.16f}, {1.4f, 0.42f, 0.04f}, m.glass, {20, 0, 0});
+    for (float x : {-0.62f, 0.62f})
+        Part("Headlamp", r, PrimitiveType::Cube, {x, 0.28f, 2.01f}, {0.32f, 0.14f, 0.04f}, m.lamp);
+
+    Transform* list = Node("ModuleList", r)->transform();
+    BuildArmor(list, m);
+    BuildFuel(list, m);
+    BuildWeapon(list, m);
+    BuildSpeed(list, m);
+    BuildSkill(list, m, sheet, vehicle);
+
+    GameObject* reach = Node("Supplement Reach", r, {0, 0.3f, 0}, kReachLayer);
+    auto* sphere = reach->AddComponent<SphereCollider>(3.0f);
+    sphere->SetIsTrigger(true);
+    vehicle->supplementSphereCollider = sphere;
+
+    vehicle->_smoke = BuildSmoke(r);
+    vehicle->_fire = BuildFire(r);
+
+    GameObject* noise = Node("Road Noise", r);
+    auto* road = noise->AddComponent<AudioSource>();
+    road->clip = RoadNoiseClip();
+    road->loop = true;
+    road->volume = 0;
+    road->pitch = 0;
+    vehicle->audioRoad = road;
+
+    vehicle->characterAnimator = BuildDriver(r, m);
+    return root;
+}
+
+} // namespace
+
+void RegisterVehicles() { Resources::Register("Vehicles/Golf", BuildGolf); }
+
+} // namespace content

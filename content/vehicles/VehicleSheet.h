@@ -1,0 +1,43 @@
+#pragma once
+// The tuning of a vehicle that designers change without touching its build: prices,
+// attribute limits and starting levels, paints, the skill's texts. One JSON file per
+// vehicle in assets/vehicles/, named after the vehicle ("Golf.json").
+
+#include "game/vehicle/Vehicle.h"
+
+#include "engine/core/Math.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct VehicleSheet {
+    struct Paint {
+        std::string name;
+        engine::Color color;
+    };
+
+    std::string title;
+    int unlockCost = 0;
+    int upgradeCost = 0;
+    float upgradeCostMarkup = 1.25f;
+    /// fuel per second at full throttle
+    float fuelConsumption = 7;
+    std::vector<game::Vehicle::AttributeValue> maxAttributeList;
+    std::vector<game::Vehicle::AttributeValue> nowAttributeList;
+    std::vector<Paint> paints;
+    std::string skillTitle;
+    std::string skillDescription;
+    /// the skill's value for variant "1" and for variant "2"
+    float chanceBuffer[2] = {0, 0};
+
+    /// Reads `file`; none, with the file and the reason in `error`, when it cannot be
+    /// read or a field has the wrong form.
+    static std::optional<VehicleSheet> Read(const std::string& file, std::string* error);
+    /// assets/vehicles/<name>.json; a broken file is logged and gives an empty sheet
+    static VehicleSheet Load(const std::string& name);
+};
+
+} // namespace content

@@ -1,0 +1,274 @@
+// The world's queries: rays, sweeps and overlaps, filtered by layer mask and trigger
+// option. Boxes and spheres are ray-tested exactly (AnalyticRay); everything else goes
+// through Bullet.
+
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+using physics_detail::Body;
+using physics_detail::BodyOf;
+
+namespace {
+
+/// rays and sweeps reach this far at most (metres), whatever they ask for
+constexpr float kFarAway = 1.0e5f;
+
+bool Admit(const btCollisionObject* o, int mask, bool triggers) {
+    Body* b = BodyOf(o);
+    if (!b) return false;
+    if (b->trigger() && !triggers) return false;
+    return (b->layerBits & static_cast<uint32_t>(mask)) != 0;
+}
+
+bool ColliderAdmitted(const Collider* c, int mask) {
+    return c && ((static_cast<uint32_t>(mask) >> c->cachedLayer) & 1u);
+}
+
+int ShapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : 0; }
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    int mask;
+    bool triggers;
+    mutable Collider* collider = nullptr;
+    ClosestRay(const btVector3& from, const btVector3& to, int m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, m_rayFromWorld, m_rayToWorld, hit, f, n)) return true;
+        Collider* c = physics_detail::ColliderOf(o, 0);
+        if (hit && f < m_closestHitFraction && ColliderAdmitted(c, mask)) {
+            auto* self = const_cast<ClosestRay*>(this);
+            self->m_closestHitFraction = f;
+            self->m_collisionObject = o;
+            self->m_hitNormalWorld = n;
+            self->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+            collider = c;
+        }
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
+        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
+        collider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    btVector3 from, to;
+    int mask;
+    bool triggers;
+    std::vector<RaycastHit>& out;
+    float length;
+    AllRays(const btVector3& f, const btVector3& t, int m, bool tr, std::vector<RaycastHit>& o, float len)
+        : from(f), to(t), mask(m), triggers(tr), out(o), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        bool hit;
+        btScalar f;
+        btVector3 n;
+        if (!physics_detail::AnalyticRay(o, from, to, hit, f, n)) return true;
+        if (hit) const_cast<AllRays*>(this)->Add(physics_detail::ColliderOf(o, 0), f, n);
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_collisionObject, ShapeIndex(r.m_localShapeInfo));
+        m_collisionObject = r.m_collisionObject;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Add(c, r.m_hitFraction, n);
+        return 1;
+    }
+    void Add(Collider* c, btScalar fraction, const btVector3& n) {
+        if (!ColliderAdmitted(c, mask)) return;
+        RaycastHit h;
+        h.point = FromBt(from.lerp(to, fraction));
+        h.normal = FromBt(n.normalized());
+        h.distance = fraction * length;
+        h.collider = c;
+        for (auto& e : out)
+            if (e.collider == c) {
+                if (h.distance < e.distance) e = h;
+                return;
+            }
+        out.push_back(h);
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    int mask;
+    bool triggers;
+    std::vector<RaycastHit>* all = nullptr;
+    float length;
+    btVector3 from, to;
+    RaycastHit best;
+    bool any = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        Collider* c = physics_detail::ColliderOf(r.m_hitCollisionObject, ShapeIndex(r.m_localShapeInfo));
+        if (!ColliderAdmitted(c, mask)) return m_closestHitFraction;
+        // a shape that already overlaps at the start is not a hit of the sweep
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit h;
+        h.point = FromBt(r.m_hitPointLocal);
+        h.normal = FromBt(n.normalized());
+        h.distance = r.m_hitFraction * length;
+        h.collider = c;
+        if (all) {
+            for (auto& e : *all)
+                if (e.collider == c) {
+                    if (h.distance < e.distance) e = h;
+                    return m_closestHitFraction;
+                }
+            all->push_back(h);
+            return m_closestHitFraction;
+        }
+        if (!any || h.distance < best.distance) {
+            best = h;
+            any = true;
+            m_closestHitFraction = r.m_hitFraction;
+        }
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* query;
+    int mask;
+    bool triggers;
+    std::vector<Collider*>& out;
+    OverlapCallback(const btCollisionObject* q, int m, bool t, std::vector<Collider*>& o)
+        : query(q), mask(m), triggers(t), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return o != query && Admit(o, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool otherIs1 = w0->getCollisionObject() == query;
+        const btCollisionObject* o = otherIs1 ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = physics_detail::ColliderOf(o, otherIs1 ? index1 : index0);
+        if (!ColliderAdmitted(c, mask)) return 0;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        return 0;
+    }
+};
+
+void FillHit(RaycastHit& h) {
+    if (!h.collider) return;
+    h.rigidbody = h.collider->attachedRigidbody();
+    h.transform = h.rigidbody ? h.rigidbody->transform() : h.collider->transform();
+}
+
+bool Direction(Vector3 dir, float maxDistance, Vector3& unit, float& length) {
+    if (!dir.IsFinite() || dir.sqrMagnitude() < 1e-12f || std::isnan(maxDistance) || maxDistance < 0) return false;
+    unit = dir.normalized();
+    length = std::min(maxDistance, kFarAway);
+    return true;
+}
+
+} // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, RaycastHit* hit, float maxDistance, int mask, bool triggers) {
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
+    ClosestRay cb(from, to, mask, triggers);
+    bullet()->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.collider) return false;
+    if (hit) {
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->collider = cb.collider;
+        FillHit(*hit);
+    }
+    return true;
+}
+
+void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHit>& out, float maxDistance, int mask,
+                              bool triggers) {
+    out.clear();
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
+    btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
+    AllRays cb(from, to, mask, triggers, out, length);
+    bullet()->rayTest(from, to, cb);
+    for (auto& h : out) FillHit(h);
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance < y.distance;
+    });
+}
+
+bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir, RaycastHit* hit,
+                         float maxDistance, int mask, bool triggers) {
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return false;
+    SweepCallback cb;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.length = length;
+    btQuaternion q = ToBt(rotation.normalized());
+    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
+                               btTransform(q, ToBt(origin + unit * length)), cb);
+    if (!cb.any) return false;
+    if (hit) {
+        *hit = cb.best;
+        FillHit(*hit);
+    }
+    return true;
+}
+
+void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir,
+                            std::vector<RaycastHit>& out, float maxDistance, int mask, bool triggers) {
+    out.clear();
+    Vector3 unit;
+    float length;
+    if (!origin.IsFinite() || !rotation.IsFinite() || !Direction(dir, maxDistance, unit, length)) return;
+    SweepCallback cb;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.length = length;
+    cb.all = &out;
+    btQuaternion q = ToBt(rotation.normalized());
+    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
+                               btTransform(q, ToBt(origin + unit * length)), cb);
+    for (auto& h : out) FillHit(h);
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        return x.distance < y.distance;
+    });
+}
+
+void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,
+                           int mask, bool triggers) {
+    out.clear();
+    if (!origin.IsFinite() || !rotation.IsFinite()) return;
+    btCollisionObject query;
+    query.setCollisionShape(shape);
+    query.setWorldTransform(ToBt(origin, rotation.normalized()));
+    OverlapCallback cb(&query, mask, triggers, out);
+    bullet()->contactTest(&query, cb);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+}
+
+} // namespace engine

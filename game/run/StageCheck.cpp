@@ -1,0 +1,178 @@
+#include "game/run/StageCheck.h"
+
+#include "game/run/GameProfiles.h"
+
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+
+#include <fmt/format.h>
+
+#include <deque>
+#include <map>
+#include <set>
+
+namespace game {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool FolderHasTemplates(const std::string& folder) {
+    for (const auto& p : engine::Resources::Paths())
+        if (p.compare(0, folder.size(), folder) == 0 && engine::Resources::IsTemplate(p)) return true;
+    return false;
+}
+
+std::string FileOf(const GameProfile& p) { return p.file.empty() ? "stage '" + p.name + "'" : p.file; }
+
+/// true when the template can be used
+bool CheckTemplate(const GameProfile& p, const char* field, const TemplateRef& ref, const StageCheckOptions& options,
+                   StageCheckReport& report) {
+    if (engine::Resources::IsTemplate(ref.path)) return true;
+    if (engine::Resources::IsRegistered(ref.path)) {
+        report.failures.push_back({FileOf(p), field, fmt::format("'{}' is a data asset, not a template", ref.path)});
+        return false;
+    }
+    const std::string folder = FolderOf(ref.path);
+    if (options.fullBuild || FolderHasTemplates(folder)) {
+        report.failures.push_back({FileOf(p), field, fmt::format("no template is registered at '{}'", ref.path)});
+    } else {
+        report.notes.push_back(
+            {FileOf(p), field,
+             fmt::format("'{}' not checked: this build registers no templates under '{}' yet", ref.path, folder)});
+    }
+    return false;
+}
+
+void Positive(const GameProfile& p, const char* field, int value, StageCheckReport& report) {
+    if (value <= 0) report.failures.push_back({FileOf(p), field, fmt::format("{} must be greater than 0", value)});
+}
+
+void Ratio(const GameProfile& p, const char* field, float value, StageCheckReport& report) {
+    if (!(value >= 0 && value <= 1))
+        report.failures.push_back({FileOf(p), field, fmt::format("{} is outside 0..1", value)});
+}
+
+std::string PathOf(engine::GameObject* g) {
+    const auto& src = g->templateSource();
+    return src ? src->path : g->name;
+}
+
+} // namespace
+
+void StageCheck::Profile(const GameProfile& p, const StageCheckOptions& options, StageCheckReport& report) {
+    const std::string file = FileOf(p);
+    Positive(p, "length", p.length, report);
+    Positive(p, "repairPackDistance", p.repairPackDistance, report);
+    Positive(p, "fuelPackDistance", p.fuelPackDistance, report);
+    Positive(p, "ammoPackDistance", p.ammoPackDistance, report);
+    Positive(p, "lootPackDistance", p.lootPackDistance, report);
+    Ratio(p, "jump", p.jump, report);
+    Ratio(p, "vomit", p.vomit, report);
+    Ratio(p, "bomb", p.bomb, report);
+    Ratio(p, "bonusRequirement", p.bonusRequirement, report);
+
+    if (!p.startRoadModule) {
+        report.failures.push_back({file, "startRoadModule", "a stage needs a start piece"});
+    } else if (CheckTemplate(p, "startRoadModule", p.startRoadModule, options, report)) {
+        RoadGraph(p, options, report);
+    }
+    if (p.endRoadModule) CheckTemplate(p, "endRoadModule", p.endRoadModule, options, report);
+    if (p.zombie) CheckTemplate(p, "zombie", p.zombie, options, report);
+    if (p.boss) {
+        CheckTemplate(p, "boss", p.boss, options, report);
+        if (p.bossDeployDistance >= p.length)
+            report.failures.push_back(
+                {file, "bossDeployDistance",
+                 fmt::format("{} m is not before the finish line at {} m: the boss would never come",
+                             p.bossDeployDistance, p.length)});
+    }
+    if (p.nextGameProfile && !p.nextGameProfile.Get())
+        report.failures.push_back(
+            {file, "nextGameProfile", fmt::format("no stage named '{}' is loaded", p.nextGameProfile.name)});
+}
+
+void StageCheck::RoadGraph(const GameProfile& p, const StageCheckOptions& options, StageCheckReport& report) {
+    const std::string file = FileOf(p);
+    if (!roadSeeds || !engine::Runtime::Exists()) {
+        StageIssue issue{file, "startRoadModule", "the road's seed lists are not checked: this build has no road pieces"};
+        (options.fullBuild ? report.failures : report.notes).push_back(std::move(issue));
+        return;
+    }
+    engine::GameObject* start = p.startRoadModule.Get();
+    if (!start) {
+        report.failures.push_back({file, "startRoadModule", fmt::format("'{}' builds nothing", p.startRoadModule.path)});
+        return;
+    }
+    std::set<engine::GameObject*> seen{start};
+    std::deque<engine::GameObject*> open{start};
+    while (!open.empty()) {
+        engine::GameObject* piece = open.front();
+        open.pop_front();
+        auto seeds = roadSeeds(piece);
+        if (!seeds) {
+            report.failures.push_back(
+                {file, "startRoadModule", fmt::format("'{}' (reached from the start) is no road piece", PathOf(piece))});
+            continue;
+        }
+        if (seeds->empty()) {
+            report.failures.push_back(
+                {file, "startRoadModule",
+                 fmt::format("road piece '{}' (reached from the start) names no piece to follow it", PathOf(piece))});
+        }
+        for (size_t i = 0; i < seeds->size(); ++i) {
+            engine::GameObject* next = (*seeds)[i];
+            if (!next) {
+                report.failures.push_back(
+                    {file, "startRoadModule",
+                     fmt::format("road piece '{}' has an empty entry {} in its following pieces", PathOf(piece), i)});
+                continue;
+            }
+            if (seen.insert(next).second) open.push_back(next);
+        }
+    }
+}
+
+void StageCheck::Index(StageCheckReport& report) {
+    const std::string index = GameProfiles::indexFile().empty() ? std::string(GameProfiles::kIndexFile)
+                                                                : GameProfiles::indexFile();
+    auto names = [&](const std::vector<std::string>& list, const char* key) {
+        std::set<std::string> seen;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string field = fmt::format("{}[{}]", key, i);
+            if (!GameProfiles::Find(list[i]))
+                report.failures.push_back({index, field, fmt::format("no stage named '{}' is loaded", list[i])});
+            if (!seen.insert(list[i]).second)
+                report.failures.push_back({index, field, fmt::format("'{}' is listed twice", list[i])});
+        }
+    };
+    const auto& campaign = GameProfiles::CampaignNames();
+    const auto& challenge = GameProfiles::ChallengeNames();
+    names(campaign, "campaign");
+    names(challenge, "challenge");
+    if (campaign.empty()) report.failures.push_back({index, "campaign", "the campaign needs at least one stage"});
+    // the run walks the laps in a cycle: without one it has nothing to play
+    if (challenge.empty()) report.failures.push_back({index, "challenge", "the challenge needs at least one lap profile"});
+
+    // finishing a stage unlocks its nextGameProfile: the chain must follow the order of the map
+    for (size_t i = 0; i + 1 < campaign.size(); ++i) {
+        const GameProfile* p = GameProfiles::Find(campaign[i]);
+        if (!p || p->nextGameProfile.name == campaign[i + 1]) continue;
+        report.failures.push_back(
+            {FileOf(*p), "nextGameProfile",
+             fmt::format("'{}' follows '{}' in the campaign of {}, but nextGameProfile is '{}'", campaign[i + 1],
+                         campaign[i], index, p->nextGameProfile.name)});
+    }
+}
+
+StageCheckReport StageCheck::All(const StageCheckOptions& options) {
+    StageCheckReport report;
+    report.failures = GameProfiles::LoadIssues();
+    for (const GameProfile* p : GameProfiles::All()) Profile(*p, options, report);
+    Index(report);
+    return report;
+}
+
+} // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+// The designer invariants of stage profiles, checked before a run starts and by
+// `deadline stages check`.
+//
+// Templates are checked against what this build registers. A path under a folder
+// in which the build registers no template at all ("Enemies/" before the zombies
+// exist) is noted as not yet checkable rather than failed, unless the check is
+// asked for a full game build; a path under a folder that does hold templates must
+// name one of them, so a misspelt "Road/Strat" fails as soon as road pieces exist.
+
+#include "game/run/GameProfile.h"
+#include "game/run/StageIssue.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace game {
+
+struct StageCheckOptions {
+    /// every referenced template must be registered, and the road's seed lists walkable
+    bool fullBuild = false;
+};
+
+struct StageCheckReport {
+    std::vector<StageIssue> failures;
+    /// what could not be checked in this build, and why
+    std::vector<StageIssue> notes;
+    bool ok() const { return failures.empty(); }
+};
+
+class StageCheck {
+public:
+    /// The pieces that may follow a road piece template, as template objects; nullopt
+    /// when the object is no road piece. Set by the road pieces' code; while unset,
+    /// the seed lists are noted as not checked.
+    using SeedReader = std::function<std::optional<std::vector<engine::GameObject*>>(engine::GameObject* piece)>;
+    static inline SeedReader roadSeeds;
+
+    /// the invariants of one profile
+    static void Profile(const GameProfile& profile, const StageCheckOptions& options, StageCheckReport& report);
+    /// the index of the loaded folder: names that exist, the campaign chain, the challenge laps
+    static void Index(StageCheckReport& report);
+    /// the problems met while loading, every loaded profile and the index
+    static StageCheckReport All(const StageCheckOptions& options);
+
+    /// Walks the road from the start piece: every piece reachable from it must name at
+    /// least one piece to follow it.
+    static void RoadGraph(const GameProfile& profile, const StageCheckOptions& options, StageCheckReport& report);
+};
+
+} // namespace game

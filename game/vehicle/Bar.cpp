@@ -1,0 +1,42 @@
+#include "game/vehicle/Bar.h"
+
+#include "engine/anim/Tween.h"
+
+namespace game {
+
+using namespace engine;
+
+void Bar::Start() {
+    image = GetComponent<ui::Image>();
+    defaultScale = transform()->localScale();
+    if (ui::Image* own = image.get()) defaultColor = own->color;
+    isAlerting = false;
+    value = 1;
+}
+
+void Bar::FixedUpdate() {
+    if (alertValue <= 0) return;
+    if (ui::Image* fill = fillImage.get()) fill->SetFillAmount(value);
+    ui::Image* own = image.get();
+
+    if (value < alertValue && !isAlerting) {
+        if (own)
+            Tween::ToColor(
+                own, [own] { return own->color; }, [own](Color c) { own->color = c; }, alertColor, 0.3f)
+                ->SetLoops(-1, LoopType::Yoyo);
+        Tween::ScaleY(transform(), 1.5f, 0.3f)->SetLoops(-1, LoopType::Yoyo);
+        isAlerting = true;
+        if (AudioSource* a = alert.get()) a->Play();
+    } else if (value >= alertValue && isAlerting) {
+        if (own) {
+            Tween::Kill(own);
+            own->color = defaultColor;
+        }
+        Tween::Kill(transform());
+        Tween::ScaleY(transform(), defaultScale.y, 0.3f);
+        isAlerting = false;
+        if (AudioSource* a = alert.get()) a->Stop();
+    }
+}
+
+} // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+// What the vehicle and its skills read of the run being played. The run controller owns
+// these values; it points the hooks at its own statics when the game scene is created.
+// An unset hook reads as "no run": not finished, no player vehicle, no blood mask, no
+// floating-number templates, and nowhere to store the skill's pack chance.
+
+#include <functional>
+
+namespace engine::ui {
+class Image;
+struct FloatingNumberTemplate;
+} // namespace engine::ui
+
+namespace game {
+
+class Vehicle;
+
+struct VehicleRunLink {
+    /// true once the run has finished: a finished run takes no damage
+    static inline std::function<bool()> isFinished;
+    /// the vehicle spawned for this run, or null
+    static inline std::function<Vehicle*()> playerVehicle;
+    /// the full-screen damage mask, or null
+    static inline std::function<engine::ui::Image*()> bloodMask;
+    /// templates of the damage numbers (small and big hits), or null
+    static inline std::function<const engine::ui::FloatingNumberTemplate*()> damageNumber;
+    static inline std::function<const engine::ui::FloatingNumberTemplate*()> damageNumberBig;
+    /// stores the passive skill's chance buffer in the run
+    static inline std::function<void(float)> setSupplementDeployBuffer;
+
+    static bool IsFinished() { return isFinished && isFinished(); }
+    static Vehicle* PlayerVehicle() { return playerVehicle ? playerVehicle() : nullptr; }
+    static engine::ui::Image* BloodMask() { return bloodMask ? bloodMask() : nullptr; }
+    static const engine::ui::FloatingNumberTemplate* DamageNumber() { return damageNumber ? damageNumber() : nullptr; }
+    static const engine::ui::FloatingNumberTemplate* DamageNumberBig() {
+        return damageNumberBig ? damageNumberBig() : nullptr;
+    }
+    /// every hook unset (tests, leaving a run)
+    static void Reset() {
+        isFinished = nullptr;
+        playerVehicle = nullptr;
+        bloodMask = nullptr;
+        damageNumber = nullptr;
+        damageNumberBig = nullptr;
+        setSupplementDeployBuffer = nullptr;
+    }
+};
+
+} // namespace game

@@ -1,0 +1,280 @@
+#include "server/LeaderboardStore.h"
+
+#include <sqlite3.h>
+
+namespace leaderboard {
+namespace {
+
+// Each step takes the schema from version i to i + 1; a database records in
+// user_version how far it got. Append new steps, never edit old ones.
+const char* const kMigrations[] = {
+    R"sql(
+    CREATE TABLE logs (
+        id INTEGER PRIMARY KEY,
+        guid TEXT NOT NULL,
+        vehicle TEXT NOT NULL,
+        player_name TEXT NOT NULL,
+        country TEXT NOT NULL,
+        device TEXT NOT NULL,
+        health REAL NOT NULL,
+        fuel REAL NOT NULL,
+        ammo REAL NOT NULL,
+        total_meter REAL NOT NULL,
+        total_time REAL NOT NULL,
+        total_kill INTEGER NOT NULL,
+        total_loot INTEGER NOT NULL,
+        total_pass INTEGER NOT NULL,
+        current_game_profile INTEGER NOT NULL,
+        datetime TEXT NOT NULL
+    );
+    CREATE TABLE best (
+        vehicle TEXT NOT NULL,
+        guid TEXT NOT NULL,
+        log_id INTEGER NOT NULL REFERENCES logs(id),
+        total_meter REAL NOT NULL,
+        PRIMARY KEY (vehicle, guid)
+    );
+    CREATE INDEX best_by_meter ON best (vehicle, total_meter DESC, log_id);
+    )sql",
+};
+static_assert(std::size(kMigrations) == LeaderboardStore::kSchemaVersion);
+
+std::string Message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+} // namespace
+
+struct LeaderboardStore::Connection {
+    // declared first so that it closes after the statements are finalised
+    struct Handle {
+        sqlite3* db = nullptr;
+        ~Handle() { sqlite3_close(db); }
+    } handle;
+    Statement insertLog, upsertBest, selectBest, countLogs;
+    sqlite3* db() const { return handle.db; }
+};
+
+/// Returns a borrowed connection to the pool when it goes out of scope.
+class LeaderboardStore::Lease {
+public:
+    Lease(LeaderboardStore& s, std::unique_ptr<Connection> c) : store_(s), c_(std::move(c)) {}
+    ~Lease() {
+        if (c_) store_.Release(std::move(c_));
+    }
+    Connection* operator->() { return c_.get(); }
+    explicit operator bool() const { return c_ != nullptr; }
+
+private:
+    LeaderboardStore& store_;
+    std::unique_ptr<Connection> c_;
+};
+
+std::unique_ptr<LeaderboardStore> LeaderboardStore::Open(const std::string& file, std::string* error) {
+    std::unique_ptr<LeaderboardStore> store(new LeaderboardStore(file));
+    std::unique_ptr<Connection> c = store->Connect(error);
+    // this connection has no prepared statements; the pool makes its own
+    if (!c || !store->Migrate(*c, error)) return nullptr;
+    return store;
+}
+
+LeaderboardStore::LeaderboardStore(std::string file) : file_(std::move(file)) {}
+LeaderboardStore::~LeaderboardStore() = default;
+
+std::unique_ptr<LeaderboardStore::Connection> LeaderboardStore::Connect(std::string* error) {
+    auto c = std::make_unique<Connection>();
+    if (sqlite3_open_v2(file_.c_str(), &c->handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error) *error = "cannot open " + file_ + ": " + Message(c->db());
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->db(), 5000);
+    // WAL lets readers run beside the one writer; NORMAL syncs at checkpoints, which
+    // WAL keeps consistent across a crash (the last commits may be lost, nothing torn)
+    char* msg = nullptr;
+    if (sqlite3_exec(c->db(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr,
+                     nullptr, &msg) != SQLITE_OK) {
+        if (error) *error = std::string("cannot set up ") + file_ + ": " + (msg ? msg : "?");
+        sqlite3_free(msg);
+        return nullptr;
+    }
+    return c;
+}
+
+bool LeaderboardStore::Migrate(Connection& c, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + Message(c.db());
+        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(c.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot lock");
+    int version = 0;
+    {
+        Statement s;
+        if (sqlite3_prepare_v2(c.db(), "PRAGMA user_version", -1, &s.s, nullptr) != SQLITE_OK ||
+            sqlite3_step(s.s) != SQLITE_ROW)
+            return fail("cannot read the schema version");
+        version = sqlite3_column_int(s.s, 0);
+    }
+    if (version > kSchemaVersion) {
+        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (error)
+            *error = file_ + " has schema version " + std::to_string(version) + "; this build knows up to " +
+                     std::to_string(kSchemaVersion);
+        return false;
+    }
+    for (int v = version; v < kSchemaVersion; ++v) {
+        if (sqlite3_exec(c.db(), kMigrations[v], nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail("migration to schema " + std::to_string(v + 1) + " failed");
+    }
+    // user_version cannot be bound as a parameter; the value is our own constant
+    std::string set = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+    if (sqlite3_exec(c.db(), set.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot set the version");
+    if (sqlite3_exec(c.db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot commit");
+    return true;
+}
+
+std::unique_ptr<LeaderboardStore::Connection> LeaderboardStore::Acquire(std::string* error) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    auto c = Connect(error);
+    if (!c) return nullptr;
+    const struct {
+        Statement* target;
+        const char* sql;
+    } statements[] = {
+        {&c->insertLog,
+         "INSERT INTO logs (guid, vehicle, player_name, country, device, health, fuel, ammo, total_meter, "
+         "total_time, total_kill, total_loot, total_pass, current_game_profile, datetime) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"},
+        {&c->upsertBest,
+         "INSERT INTO best (vehicle, guid, log_id, total_meter) VALUES (?1, ?2, ?3, ?4) "
+         "ON CONFLICT (vehicle, guid) DO UPDATE SET log_id = excluded.log_id, total_meter = excluded.total_meter "
+         "WHERE excluded.total_meter > best.total_meter"},
+        {&c->selectBest,
+         "SELECT l.guid, l.vehicle, l.player_name, l.country, l.device, l.total_meter, l.total_time, l.total_kill, "
+         "l.total_loot, l.datetime FROM best b JOIN logs l ON l.id = b.log_id WHERE b.vehicle = ?1 "
+         "ORDER BY b.total_meter DESC, b.log_id ASC LIMIT ?2"},
+        {&c->countLogs, "SELECT COUNT(*) FROM logs"},
+    };
+    for (const auto& st : statements) {
+        if (sqlite3_prepare_v3(c->db(), st.sql, -1, SQLITE_PREPARE_PERSISTENT, &st.target->s, nullptr) != SQLITE_OK) {
+            if (error) *error = "cannot prepare a statement: " + Message(c->db());
+            return nullptr;
+        }
+    }
+    return c;
+}
+
+void LeaderboardStore::Release(std::unique_ptr<Connection> c) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(c));
+}
+
+namespace {
+
+void BindText(sqlite3_stmt* s, int i, const std::string& v) {
+    sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* s, int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+} // namespace
+
+bool LeaderboardStore::AddLog(const Challenge& log, const std::string& country, const std::string& datetime,
+                              std::string* error) {
+    Lease c(*this, Acquire(error));
+    if (!c) return false;
+    sqlite3* db = c->db();
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + ": " + Message(db);
+        sqlite3_reset(c->insertLog.s);
+        sqlite3_reset(c->upsertBest.s);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot lock");
+    sqlite3_stmt* s = c->insertLog.s;
+    BindText(s, 1, log.guid);
+    BindText(s, 2, log.vehicle);
+    BindText(s, 3, log.playerName);
+    BindText(s, 4, country);
+    BindText(s, 5, log.device);
+    sqlite3_bind_double(s, 6, log.health);
+    sqlite3_bind_double(s, 7, log.fuel);
+    sqlite3_bind_double(s, 8, log.ammo);
+    sqlite3_bind_double(s, 9, log.totalMeter);
+    sqlite3_bind_double(s, 10, log.totalTime);
+    sqlite3_bind_int(s, 11, log.totalKill);
+    sqlite3_bind_int(s, 12, log.totalLoot);
+    sqlite3_bind_int(s, 13, log.totalPass);
+    sqlite3_bind_int(s, 14, log.currentGameProfile);
+    BindText(s, 15, datetime);
+    if (sqlite3_step(s) != SQLITE_DONE) return fail("cannot store the log");
+    sqlite3_reset(s);
+    sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+
+    sqlite3_stmt* b = c->upsertBest.s;
+    BindText(b, 1, log.vehicle);
+    BindText(b, 2, log.guid);
+    sqlite3_bind_int64(b, 3, id);
+    sqlite3_bind_double(b, 4, log.totalMeter);
+    if (sqlite3_step(b) != SQLITE_DONE) return fail("cannot update the best log");
+    sqlite3_reset(b);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot commit");
+    return true;
+}
+
+bool LeaderboardStore::GetLog(const std::string& vehicle, int limit, std::vector<game::ChallengeServerData>& out,
+                              std::string* error) {
+    Lease c(*this, Acquire(error));
+    if (!c) return false;
+    sqlite3_stmt* s = c->selectBest.s;
+    BindText(s, 1, vehicle);
+    sqlite3_bind_int(s, 2, limit);
+    out.clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        game::ChallengeServerData e;
+        e.guid = ColumnText(s, 0);
+        e.vehicle = ColumnText(s, 1);
+        e.player_name = ColumnText(s, 2);
+        e.country = ColumnText(s, 3);
+        e.device = ColumnText(s, 4);
+        e.total_meter = static_cast<float>(sqlite3_column_double(s, 5));
+        e.total_time = static_cast<float>(sqlite3_column_double(s, 6));
+        e.total_kill = sqlite3_column_int(s, 7);
+        e.total_loot = sqlite3_column_int(s, 8);
+        e.datetime = ColumnText(s, 9);
+        out.push_back(std::move(e));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        if (error) *error = "cannot read the leaderboard: " + Message(c->db());
+        return false;
+    }
+    return true;
+}
+
+int64_t LeaderboardStore::LogCount() {
+    Lease c(*this, Acquire(nullptr));
+    if (!c) return -1;
+    sqlite3_stmt* s = c->countLogs.s;
+    int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_reset(s);
+    return n;
+}
+
+} // namespace leaderboard

@@ -1,0 +1,42 @@
+#pragma once
+// A fresh, empty data folder for one test, removed afterwards.
+
+#include "engine/core/Application.h"
+#include "game/data/SaveLoad.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+#include <string>
+
+namespace testing_support {
+
+class TempDataDir {
+public:
+    TempDataDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "deadline-data-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+        engine::Application::SetPersistentDataPath(path);
+        game::SaveLoad::ResetSettings();
+    }
+    ~TempDataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        game::SaveLoad::ResetSettings();
+    }
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
+
+    /// names of the files in the folder
+    std::vector<std::string> Files() const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string path;
+};
+
+} // namespace testing_support

@@ -1,0 +1,237 @@
+#include "LoopbackServer.h"
+
+#include "engine/net/HttpClient.h"
+#include "game/data/Envelope.h"
+#include "game/data/PlayerData.h"
+#include "server/LeaderboardService.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <regex>
+
+using leaderboard::Challenge;
+using leaderboard::LeaderboardService;
+using leaderboard::LeaderboardStore;
+
+namespace {
+
+const std::string kPass = "service test phrase";
+
+Challenge Log(std::string guid, float meter, std::string vehicle = "Golf") {
+    Challenge c;
+    c.guid = std::move(guid);
+    c.vehicle = std::move(vehicle);
+    c.playerName = "Zoë";
+    c.device = "Linux";
+    c.health = 50;
+    c.totalMeter = meter;
+    c.totalTime = 60;
+    c.totalKill = 3;
+    c.totalLoot = 1;
+    return c;
+}
+
+std::string Seal(const std::string& json, const std::string& pass = kPass) { return game::Envelope::Encrypt(json, pass); }
+
+class Service : public ::testing::Test {
+protected:
+    std::string dbFile;
+    std::unique_ptr<LeaderboardStore> store;
+    std::unique_ptr<LeaderboardService> service;
+    testing_support::LoopbackServer http;
+    std::unique_ptr<httplib::Client> client;
+
+    void SetUp() override {
+        dbFile = (std::filesystem::temp_directory_path() /
+                  ("deadline-lb-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite3"))
+                     .string();
+        RemoveDb();
+        std::string error;
+        store = LeaderboardStore::Open(dbFile, &error);
+        ASSERT_TRUE(store) << error;
+        service = std::make_unique<LeaderboardService>(
+            *store, leaderboard::ServiceOptions{.countryHeader = "X-Country", .passPhrase = kPass});
+        service->Register(http.server);
+        ASSERT_TRUE(http.Start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", http.port());
+    }
+    void TearDown() override { RemoveDb(); }
+    void RemoveDb() {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbFile + suffix);
+    }
+
+    httplib::Result PostForm(const std::string& body, httplib::Headers headers = {}) {
+        return client->Post("/game/kvr/api.php?action=AddLog", headers, body, "application/x-www-form-urlencoded");
+    }
+    httplib::Result Add(const Challenge& c, httplib::Headers headers = {}) {
+        return PostForm("data=" + engine::HttpClient::UrlEncode(Seal(c.ToJson())), headers);
+    }
+    game::ChallengeServerDataSet Board(const std::string& vehicle = "Golf") {
+        auto r = client->Get(("/game/kvr/api.php?action=GetLog&vehicle=" + vehicle).c_str());
+        EXPECT_TRUE(r);
+        game::ChallengeServerDataSet set;
+        if (r) {
+            EXPECT_EQ(r->status, 200) << r->body;
+            game::ReadRecord(r->body, set);
+        }
+        return set;
+    }
+};
+
+std::string FormValue(const std::string& v) { return "data=" + engine::HttpClient::UrlEncode(v); }
+
+} // namespace
+
+TEST_F(Service, StoresALogAndListsIt) {
+    auto r = Add(Log("g1", 180.5f), {{"X-Country", "de"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(r->body, R"({"result":"ok"})");
+
+    auto set = Board();
+    ASSERT_EQ(set.data.size(), 1u);
+    const auto& e = set.data[0];
+    EXPECT_EQ(e.guid, "g1");
+    EXPECT_EQ(e.vehicle, "Golf");
+    EXPECT_EQ(e.player_name, "Zoë");
+    EXPECT_EQ(e.country, "de");
+    EXPECT_EQ(e.device, "Linux");
+    EXPECT_EQ(e.total_meter, 180.5f);
+    EXPECT_EQ(e.total_time, 60.0f);
+    EXPECT_EQ(e.total_kill, 3);
+    EXPECT_EQ(e.total_loot, 1);
+    EXPECT_TRUE(std::regex_match(e.datetime, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << e.datetime;
+    EXPECT_TRUE(Board("Jeep").data.empty());
+}
+
+TEST_F(Service, ListsEachPlayersBestLogByDistance) {
+    Add(Log("a", 100));
+    Add(Log("b", 300));
+    Add(Log("a", 500));
+    Add(Log("a", 200)); // worse than a's best: changes nothing
+    Add(Log("c", 300)); // ties with b, posted later
+    Add(Log("d", 900, "Jeep"));
+    auto set = Board();
+    std::vector<std::pair<std::string, float>> got;
+    for (auto& e : set.data) got.emplace_back(e.guid, e.total_meter);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, float>>{{"a", 500}, {"b", 300}, {"c", 300}}));
+    EXPECT_EQ(store->LogCount(), 6);
+}
+
+TEST_F(Service, ListsAtMostAHundredEntries) {
+    for (int i = 0; i < 105; ++i) ASSERT_EQ(Add(Log("p" + std::to_string(i), static_cast<float>(i)))->status, 200);
+    auto set = Board();
+    ASSERT_EQ(set.data.size(), 100u);
+    EXPECT_EQ(set.data.front().guid, "p104");
+    EXPECT_EQ(set.data.back().guid, "p5");
+}
+
+TEST_F(Service, VehicleNamesArePlainParameters) {
+    Add(Log("a", 10, "Robert'); DROP TABLE logs;--"));
+    Add(Log("b", 20, "Mad Max"));
+    EXPECT_EQ(Board(engine::HttpClient::UrlEncode("Robert'); DROP TABLE logs;--")).data.size(), 1u);
+    EXPECT_EQ(Board("Mad%20Max").data.size(), 1u);
+    EXPECT_EQ(store->LogCount(), 2);
+}
+
+TEST_F(Service, RefusesBadInputWithAOneLineReasonAndStoresNothing) {
+    Challenge good = Log("g", 10);
+    auto withJson = [](const std::string& json) { return FormValue(Seal(json)); };
+    auto edited = [&](auto change) {
+        Challenge c = good;
+        change(c);
+        return FormValue(Seal(c.ToJson()));
+    };
+    std::string json = good.ToJson();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string j = json;
+        j.replace(j.find(from), from.size(), to);
+        return withJson(j);
+    };
+    struct Case {
+        std::string name, body;
+    };
+    const Case cases[] = {
+        {"empty body", ""},
+        {"no data field", "other=1"},
+        {"two data fields", FormValue(Seal(json)) + "&" + FormValue(Seal(json))},
+        {"broken escape", "data=%zz"},
+        {"bad base64", "data=%21%21%21"},
+        {"no envelope", FormValue(game::Envelope::Base64Encode(json))},
+        {"wrong pass phrase", FormValue(Seal(json, "another phrase"))},
+        {"truncated envelope", FormValue(Seal(json).substr(0, 64))},
+        {"not JSON", withJson("{\"guid\":")},
+        {"not an object", withJson("[1,2]")},
+        {"text count", replaced("\"totalKill\":3", "\"totalKill\":\"3\"")},
+        {"fractional count", replaced("\"totalKill\":3", "\"totalKill\":3.5")},
+        {"count out of range", replaced("\"totalKill\":3", "\"totalKill\":99999999999")},
+        {"negative count", edited([](Challenge& c) { c.totalLoot = -1; })},
+        {"negative distance", edited([](Challenge& c) { c.totalMeter = -5; })},
+        {"negative time", edited([](Challenge& c) { c.totalTime = -0.5f; })},
+        {"infinite distance", replaced("\"totalMeter\":10", "\"totalMeter\":1e39")},
+        {"long name", edited([](Challenge& c) { c.playerName.assign(65, 'x'); })},
+        {"long guid", edited([](Challenge& c) { c.guid.assign(65, 'x'); })},
+        {"empty vehicle", edited([](Challenge& c) { c.vehicle.clear(); })},
+        {"body over 16 KiB", FormValue(Seal(json)) + "&pad=" + std::string(17000, 'x')},
+    };
+    for (const Case& c : cases) {
+        auto r = PostForm(c.body);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->status, 400) << c.name << ": " << r->body;
+        EXPECT_FALSE(r->body.empty()) << c.name;
+        EXPECT_EQ(r->body.find('\n'), r->body.size() - 1) << c.name << ": " << r->body;
+    }
+    EXPECT_EQ(store->LogCount(), 0);
+
+    // the longest accepted values still go in, and the service still answers
+    auto r = PostForm(edited([](Challenge& c) { c.playerName.assign(64, 'x'); }) + "&pad=" + std::string(8000, 'y'));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(store->LogCount(), 1);
+}
+
+TEST_F(Service, AnswersBadLeaderboardRequestsAndUnknownActions) {
+    struct Case {
+        std::string name, method, path;
+        int status;
+    };
+    const Case cases[] = {
+        {"no vehicle", "GET", "/game/kvr/api.php?action=GetLog", 400},
+        {"empty vehicle", "GET", "/game/kvr/api.php?action=GetLog&vehicle=", 400},
+        {"long vehicle", "GET", "/game/kvr/api.php?action=GetLog&vehicle=" + std::string(65, 'v'), 400},
+        {"unknown action", "GET", "/game/kvr/api.php?action=DropAll", 404},
+        {"no action", "GET", "/game/kvr/api.php", 404},
+        {"unknown posted action", "POST", "/game/kvr/api.php?action=DropAll", 404},
+        {"other path", "GET", "/game/kvr/other.php", 404},
+    };
+    for (const Case& c : cases) {
+        auto r = c.method == "GET" ? client->Get(c.path.c_str()) : client->Post(c.path.c_str(), "x=1", "text/plain");
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->status, c.status) << c.name << ": " << r->body;
+    }
+}
+
+TEST_F(Service, MigratesOnOpenAndRefusesANewerSchema) {
+    Add(Log("g", 10));
+    store.reset();
+    std::string error;
+    store = LeaderboardStore::Open(dbFile, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->LogCount(), 1);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    EXPECT_FALSE(LeaderboardStore::Open(dbFile, &error));
+    EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
+}
