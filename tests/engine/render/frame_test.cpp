@@ -131,6 +131,26 @@ TEST_F(FrameTest, AMeshWithBrokenTrianglesIsSkippedWithOneWarning) {
     EXPECT_EQ(Build().views[0].opaque.size(), 1u);
 }
 
+TEST_F(FrameTest, ASkinnedMeshFollowsItsRootBone) {
+    GameObject* body = GameObject::Create("Zombie");
+    GameObject* hips = GameObject::Create("Hips", body->transform());
+    auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+    skin->SetSharedMesh(PrimitiveMesh(PrimitiveType::Capsule));
+    skin->SetSharedMaterial(std::make_shared<Material>("Skin"));
+    skin->rootBone = hips->transform();
+    body->transform()->SetPosition({0, 0, 10});
+    hips->transform()->SetLocalPosition({2, 1, 0});
+    Frame f = Build();
+    ASSERT_EQ(f.views[0].opaque.size(), 1u);
+    glm::vec4 at = f.views[0].opaque[0].model * glm::vec4(0, 0, 0, 1);
+    EXPECT_NEAR(at.x, 2, 1e-4f);
+    EXPECT_NEAR(at.y, 1, 1e-4f);
+    EXPECT_NEAR(at.z, 10, 1e-4f);
+    // the bone swings out of view: the skin goes with it
+    hips->transform()->SetLocalPosition({0, 0, -30});
+    EXPECT_TRUE(Build().views[0].opaque.empty());
+}
+
 TEST_F(FrameTest, DestroyedRenderersAndCamerasLeaveTheFrame) {
     auto m = std::make_shared<Material>();
     GameObject* g = Box({0, 0, 10}, m);
