@@ -60,6 +60,7 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
+uniform int uHasTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
@@ -71,7 +72,7 @@ uniform vec3 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor * vColor;
+    vec4 base = (uHasTex == 1 ? texture(uTex, vUv) : vec4(1.0)) * uColor * vColor;
     vec3 c = base.rgb;
     if (uLit == 1) {
         // the triangle's own plane, turned toward the viewer: faceted shading
@@ -471,8 +472,10 @@ struct GLRenderer::Impl {
         glUniform1i(lit["uLit"], m.lit ? 1 : 0);
         Vector2 off = m.GetTextureOffset("_MainTex"), sc = m.GetTextureScale("_MainTex");
         glUniform4f(lit["uUvST"], sc.x, sc.y, off.x, off.y);
+        auto tex = m.mainTexture();
+        glUniform1i(lit["uHasTex"], tex ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(m.mainTexture().get()));
+        glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
         if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
     }
 
