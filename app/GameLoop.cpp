@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/render/FrameTiming.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderWorld.h"
@@ -83,8 +84,11 @@ int RunWindowed(int frames, const std::string& screenshot) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        auto work = std::chrono::steady_clock::now();
         rt.Frame(dt);
         renderer.Render(window->width(), window->height());
+        FrameTimingManager::Record(
+            {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - work).count(), 0});
         ++frame;
         bool lastFrame = limit > 0 && frame >= limit;
         if (lastFrame && !screenshot.empty()) {

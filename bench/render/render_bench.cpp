@@ -103,6 +103,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     state.counters["items"] = renderer.stats().items;
     state.counters["drawCalls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
     ScalableBufferManager::ResizeBuffers(1, 1);
 }
 BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

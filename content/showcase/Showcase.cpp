@@ -1,5 +1,9 @@
 #include "content/showcase/Showcase.h"
 
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/synth/Recipes.h"
+#include "engine/audio/synth/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/render/Textures.h"
@@ -263,6 +267,13 @@ void Build() {
     c->fieldOfView = L::fieldOfView;
     c->farClipPlane = L::farClip;
     c->backgroundColor = L::fogColor;
+    cam->AddComponent<AudioListener>();
+    // music to look at it by
+    AudioSource* music = cam->AddComponent<AudioSource>();
+    music->clip = synth::Render(synth::MenuMusicLoop());
+    music->loop = true;
+    music->volume = 0.5f;
+    music->Play();
 
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->SetEulerAngles({48, -38, 0});

@@ -60,6 +60,7 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
+uniform int uHasTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
@@ -71,7 +72,7 @@ uniform vec3 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor * vColor;
+    vec4 base = (uHasTex == 1 ? texture(uTex, vUv) : vec4(1.0)) * uColor * vColor;
     vec3 c = base.rgb;
     if (uLit == 1) {
         // the triangle's own plane, turned toward the viewer: faceted shading
@@ -222,15 +223,12 @@ struct GLRenderer::Impl {
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
     GLuint dynVao = 0, dynVbo = 0;
-    size_t dynCapacity = 0;
     GLuint batchVao = 0, batchVbo = 0, batchEbo = 0;
-    size_t batchVboCapacity = 0, batchEboCapacity = 0;
     std::vector<float> batchVerts;
     std::vector<uint32_t> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
-    size_t overlayCapacity = 0;
+    std::vector<OverlayVertex> overlayData;
     GLuint whiteTex = 0;
     // off-screen target of the scaled 3D pass
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
@@ -474,9 +472,17 @@ struct GLRenderer::Impl {
         glUniform1i(lit["uLit"], m.lit ? 1 : 0);
         Vector2 off = m.GetTextureOffset("_MainTex"), sc = m.GetTextureScale("_MainTex");
         glUniform4f(lit["uUvST"], sc.x, sc.y, off.x, off.y);
+        auto tex = m.mainTexture();
+        glUniform1i(lit["uHasTex"], tex ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(m.mainTexture().get()));
+        glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
         if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+    }
+
+    // Fresh storage for every upload: writing into a buffer that an earlier draw of
+    // the frame still reads would make the driver wait for that draw.
+    static void Stream(GLenum target, const void* data, size_t bytes) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
     }
 
     // Small meshes of one material are put together on the CPU, already in world
@@ -485,7 +491,9 @@ struct GLRenderer::Impl {
     // meshes go as instanced draws, one per run of equal meshes.
     static constexpr size_t kBatchVertexLimit = 1024;
 
-    void AppendToBatch(const DrawItem& d) {
+    // `eye`: triangles turned away from it are left out (single-sided materials), which
+    // spares the rasteriser's setup half the work
+    void AppendToBatch(const DrawItem& d, const Vector3* eye) {
         const Mesh& m = *d.mesh;
         auto base = static_cast<uint32_t>(batchVerts.size() / 9);
         bool colors = m.colors.size() == m.vertices.size();
@@ -497,25 +505,28 @@ struct GLRenderer::Impl {
             Color c = colors ? m.colors[v] : Color::white();
             batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r, c.g, c.b, c.a});
         }
-        for (uint32_t idx : m.triangles) batchIdx.push_back(base + idx);
+        if (!eye) {
+            for (uint32_t idx : m.triangles) batchIdx.push_back(base + idx);
+            return;
+        }
+        const float* w = &batchVerts[static_cast<size_t>(base) * 9];
+        auto at = [w](uint32_t i) { return Vector3{w[i * 9], w[i * 9 + 1], w[i * 9 + 2]}; };
+        for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+            uint32_t i0 = m.triangles[t], i1 = m.triangles[t + 1], i2 = m.triangles[t + 2];
+            Vector3 a = at(i0);
+            Vector3 n = Vector3::Cross(at(i1) - a, at(i2) - a);
+            if (Vector3::Dot(n, *eye - a) <= 0) continue;
+            batchIdx.insert(batchIdx.end(), {base + i0, base + i1, base + i2});
+        }
     }
 
     void FlushBatch() {
         if (batchIdx.empty()) return;
         glBindVertexArray(batchVao);
         glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-        size_t vb = batchVerts.size() * sizeof(float), ib = batchIdx.size() * sizeof(uint32_t);
-        if (vb > batchVboCapacity) {
-            batchVboCapacity = vb * 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVboCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), batchVerts.data());
+        Stream(GL_ARRAY_BUFFER, batchVerts.data(), batchVerts.size() * sizeof(float));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
-        if (ib > batchEboCapacity) {
-            batchEboCapacity = ib * 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchEboCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), batchIdx.data());
+        Stream(GL_ELEMENT_ARRAY_BUFFER, batchIdx.data(), batchIdx.size() * sizeof(uint32_t));
         // the vertices are in world space already: the model matrix is the identity
         glVertexAttrib4f(4, 1, 0, 0, 0);
         glVertexAttrib4f(5, 0, 1, 0, 0);
@@ -530,7 +541,7 @@ struct GLRenderer::Impl {
 
     // draws the items as runs of one material; `instanceBase` is where their model
     // matrices start in the instance buffer
-    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase) {
+    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye) {
         size_t i = 0;
         while (i < items.size()) {
             const Material* mat = items[i].material;
@@ -538,7 +549,8 @@ struct GLRenderer::Impl {
             while (end < items.size() && items[end].material == mat) ++end;
             SetMaterial(*mat);
             for (size_t k = i; k < end; ++k)
-                if (items[k].mesh->vertices.size() <= kBatchVertexLimit) AppendToBatch(items[k]);
+                if (items[k].mesh->vertices.size() <= kBatchVertexLimit)
+                    AppendToBatch(items[k], mat->doubleSided ? nullptr : &eye);
             FlushBatch();
             for (size_t k = i; k < end;) {
                 const Mesh* mesh = items[k].mesh;
@@ -580,12 +592,7 @@ struct GLRenderer::Impl {
         glEnable(GL_BLEND);
         for (const WorldBatch& b : v.world) {
             if (b.vertices.empty()) continue;
-            size_t bytes = b.vertices.size() * sizeof(WorldVertex);
-            if (bytes > dynCapacity) {
-                dynCapacity = bytes * 2;
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_STREAM_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.vertices.data());
+            Stream(GL_ARRAY_BUFFER, b.vertices.data(), b.vertices.size() * sizeof(WorldVertex));
             glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(world["uAdditive"], b.additive ? 1 : 0);
             if (b.depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
@@ -625,12 +632,7 @@ struct GLRenderer::Impl {
         for (const auto* list : {&v.opaque, &v.transparent})
             for (const DrawItem& d : *list) std::memcpy(&instanceData[16 * k++], glm::value_ptr(d.model), 64);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        size_t bytes = instanceData.size() * sizeof(float);
-        if (bytes > instanceCapacity) {
-            instanceCapacity = std::max<size_t>(bytes * 2, 64 * 256);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData.data());
+        if (!instanceData.empty()) Stream(GL_ARRAY_BUFFER, instanceData.data(), instanceData.size() * sizeof(float));
         stats.items += static_cast<int>(count);
 
         glEnable(GL_DEPTH_TEST);
@@ -644,12 +646,12 @@ struct GLRenderer::Impl {
         SetLightUniforms(L);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        DrawItems(v.opaque, 0);
+        DrawItems(v.opaque, 0, v.eye);
         if (!v.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawItems(v.transparent, v.opaque.size());
+            DrawItems(v.transparent, v.opaque.size(), v.eye);
             glDepthMask(GL_TRUE);
         }
         DrawWorldBatches(v, L, vp);
@@ -669,21 +671,10 @@ struct GLRenderer::Impl {
         glUniform1i(overlay["uTex"], 0);
         glBindVertexArray(overlayVao);
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-        size_t total = 0;
-        for (const auto& b : f.overlay) total += b.vertices.size();
-        size_t bytes = total * sizeof(OverlayVertex);
-        if (bytes > overlayCapacity) {
-            overlayCapacity = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity), nullptr, GL_STREAM_DRAW);
-        }
+        overlayData.clear();
+        for (const auto& b : f.overlay) overlayData.insert(overlayData.end(), b.vertices.begin(), b.vertices.end());
+        Stream(GL_ARRAY_BUFFER, overlayData.data(), overlayData.size() * sizeof(OverlayVertex));
         size_t offset = 0;
-        for (const auto& b : f.overlay) {
-            if (b.vertices.empty()) continue;
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(OverlayVertex)),
-                            static_cast<GLsizeiptr>(b.vertices.size() * sizeof(OverlayVertex)), b.vertices.data());
-            offset += b.vertices.size();
-        }
-        offset = 0;
         for (const auto& b : f.overlay) {
             if (b.vertices.empty()) continue;
             glUniform1i(overlay["uAlphaOnly"], b.alphaOnly ? 1 : 0);

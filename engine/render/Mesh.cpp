@@ -275,6 +275,11 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
         meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 6);
         meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
         meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
+        // far away, round bodies need far fewer sides
+        meshes[static_cast<int>(PrimitiveType::Cylinder)]->lowDetail = Mesh::Cylinder(0.5f, 2, 6);
+        meshes[static_cast<int>(PrimitiveType::Cone)]->lowDetail = Mesh::Cone(0.5f, 1, 6);
+        meshes[static_cast<int>(PrimitiveType::Sphere)]->lowDetail = Mesh::Sphere(0.5f, 6, 4);
+        meshes[static_cast<int>(PrimitiveType::Capsule)]->lowDetail = Mesh::Capsule(0.5f, 2, 6, 2);
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
     });
     return meshes[static_cast<size_t>(type)];

@@ -30,6 +30,8 @@ public:
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
+    /// a coarser version drawn instead while the mesh covers only a few pixels (optional)
+    std::shared_ptr<Mesh> lowDetail;
     /// per-vertex colours (optional; white when empty)
     std::vector<Color> colors;
     /// three indices per triangle, clockwise seen from the front (left-handed)

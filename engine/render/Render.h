@@ -2,6 +2,7 @@
 // Everything the game uses of rendering.
 
 #include "engine/render/Camera.h"
+#include "engine/render/FrameTiming.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

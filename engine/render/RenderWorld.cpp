@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace engine {
 
@@ -100,6 +101,8 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     v.clearFlags = cam->clearFlags;
     v.background = cam->backgroundColor;
     auto planes = FrustumPlanes(v.projection * v.view);
+    // pixels across per metre at one metre away
+    const float focal = v.viewport.height * 0.5f / std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
     for (const Renderer* r : renderers_) {
         const Mesh* mesh = r->drawnMesh();
         const auto& mats = r->sharedMaterials();
@@ -120,11 +123,25 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
             continue;
         }
         DrawItem item{mesh, mats[0].get(), DrawMatrix(r), Vector3::Distance(b.center(), v.eye)};
+        if (mesh->lowDetail && mesh->lowDetail->valid() &&
+            b.size().magnitude() * focal < kLowDetailPixels * std::max(item.distance, 1e-3f))
+            item.mesh = mesh->lowDetail.get();
         (item.material->transparent ? v.transparent : v.opaque).push_back(item);
     }
-    std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    // materials whose nearest item is nearer go first: a rough front-to-back order that
+    // lets the depth test skip hidden pixels, without breaking up the batches
+    std::unordered_map<const Material*, float> nearest;
+    for (const DrawItem& d : v.opaque) {
+        auto [it, fresh] = nearest.emplace(d.material, d.distance);
+        if (!fresh) it->second = std::min(it->second, d.distance);
+    }
+    std::sort(v.opaque.begin(), v.opaque.end(), [&nearest](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-        if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
+        if (a.material != b.material) {
+            float na = nearest[a.material], nb = nearest[b.material];
+            if (na != nb) return na < nb;
+            return a.material->id() < b.material->id();
+        }
         if (a.mesh->id() != b.mesh->id()) return a.mesh->id() < b.mesh->id();
         // near first inside a batch, so that the depth test spares hidden pixels
         return a.distance < b.distance;

@@ -115,6 +115,8 @@ struct Frame {
 class RenderWorld : public RuntimeSystem {
 public:
     static constexpr int kMaxPointLights = 8;
+    /// a mesh with a low-detail version uses it below this many pixels across
+    static constexpr float kLowDetailPixels = 32;
     /// the render state of the live runtime
     static RenderWorld& Get();
 

@@ -108,4 +108,15 @@ TEST_F(CameraTest, RenderScaleIsClampedAndIgnoresNonNumbers) {
     ScalableBufferManager::ResizeBuffers(1, 1);
 }
 
+TEST(FrameTimingManager, ASnapshotHoldsTheNewestFramesFirst) {
+    for (int i = 1; i <= 10; ++i) FrameTimingManager::Record({static_cast<double>(i), 0});
+    FrameTiming t[3];
+    FrameTimingManager::CaptureFrameTimings();
+    FrameTimingManager::Record({99, 0}); // after the snapshot: not in it
+    ASSERT_EQ(FrameTimingManager::GetLatestTimings(3, t), 3u);
+    EXPECT_EQ(t[0].cpuFrameTime, 10);
+    EXPECT_EQ(t[2].cpuFrameTime, 8);
+    EXPECT_EQ(FrameTimingManager::GetLatestTimings(100, nullptr), static_cast<uint32_t>(FrameTimingManager::kKept));
+}
+
 } // namespace

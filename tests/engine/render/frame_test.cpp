@@ -93,6 +93,27 @@ TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
     EXPECT_FLOAT_EQ(f.lighting.pointLights.back().position.z, 5.0f * RenderWorld::kMaxPointLights);
 }
 
+TEST_F(FrameTest, SmallFarRoundBodiesUseTheirLowDetailMesh) {
+    auto m = std::make_shared<Material>();
+    const Mesh* full = PrimitiveMesh(PrimitiveType::Sphere).get();
+    ASSERT_NE(full->lowDetail, nullptr);
+    EXPECT_LT(full->lowDetail->triangleCount() * 3, full->triangleCount());
+    GameObject* near = CreatePrimitive(PrimitiveType::Sphere, m);
+    near->transform()->SetPosition({0, 0, 10});
+    GameObject* far = CreatePrimitive(PrimitiveType::Sphere, m);
+    far->transform()->SetPosition({0, 0, 90});
+    // large enough, the far one keeps its detail
+    GameObject* big = CreatePrimitive(PrimitiveType::Sphere, m);
+    big->transform()->SetPosition({20, 0, 90});
+    big->transform()->SetLocalScale({8, 8, 8});
+    Frame f = Build();
+    ASSERT_EQ(f.views[0].opaque.size(), 3u);
+    for (const DrawItem& d : f.views[0].opaque) {
+        bool small = d.distance > 50 && d.distance < 91;
+        EXPECT_EQ(d.mesh, small ? full->lowDetail.get() : full) << d.distance;
+    }
+}
+
 TEST_F(FrameTest, AMeshWithBrokenTrianglesIsSkippedWithOneWarning) {
     auto broken = std::make_shared<Mesh>("Broken");
     broken->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -108,6 +129,26 @@ TEST_F(FrameTest, AMeshWithBrokenTrianglesIsSkippedWithOneWarning) {
     broken->triangles = {0, 1, 2};
     broken->MarkChanged();
     EXPECT_EQ(Build().views[0].opaque.size(), 1u);
+}
+
+TEST_F(FrameTest, ASkinnedMeshFollowsItsRootBone) {
+    GameObject* body = GameObject::Create("Zombie");
+    GameObject* hips = GameObject::Create("Hips", body->transform());
+    auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+    skin->SetSharedMesh(PrimitiveMesh(PrimitiveType::Capsule));
+    skin->SetSharedMaterial(std::make_shared<Material>("Skin"));
+    skin->rootBone = hips->transform();
+    body->transform()->SetPosition({0, 0, 10});
+    hips->transform()->SetLocalPosition({2, 1, 0});
+    Frame f = Build();
+    ASSERT_EQ(f.views[0].opaque.size(), 1u);
+    glm::vec4 at = f.views[0].opaque[0].model * glm::vec4(0, 0, 0, 1);
+    EXPECT_NEAR(at.x, 2, 1e-4f);
+    EXPECT_NEAR(at.y, 1, 1e-4f);
+    EXPECT_NEAR(at.z, 10, 1e-4f);
+    // the bone swings out of view: the skin goes with it
+    hips->transform()->SetLocalPosition({0, 0, -30});
+    EXPECT_TRUE(Build().views[0].opaque.empty());
 }
 
 TEST_F(FrameTest, DestroyedRenderersAndCamerasLeaveTheFrame) {
