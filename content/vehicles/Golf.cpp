@@ -324,6 +324,14 @@ GameObject* BuildGolf() {
     vehicle->audioRoad = road;
 
     vehicle->characterAnimator = BuildDriver(r, m);
+
+    // a glassy dome that the reset swells around the car while it is lifted onto safe ground
+    auto bubbleLook = std::make_shared<Material>("Golf Reset Bubble", Color(0.55f, 0.85f, 1.0f, 0.3f));
+    bubbleLook->transparent = true;
+    GameObject* bubble = Part("SafeGroundCleaner", r, PrimitiveType::Sphere, {0, 0.3f, 0}, {4.6f, 3.2f, 5.6f},
+                              bubbleLook);
+    bubble->SetActive(false);
+    vehicle->safeGroundCleaner = Ref<GameObject>(bubble);
     return root;
 }
 
