@@ -27,6 +27,8 @@ void Bot::Attach(Runtime& runtime) {
 }
 
 void Bot::Step() {
+    // the window reads the real controllers before every frame; the bot's pad stays plugged in
+    Input::SetGamepadConnected(true);
     Vector2 stick{};
     game::GameController* gc = game::GameController::Instance;
     VehicleController* c = game::Vehicle::controller.get();

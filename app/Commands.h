@@ -17,6 +17,8 @@ namespace deadline::app {
 /// Options shared by every mode, filled before any sub-command runs.
 struct GlobalOptions {
     bool headless = false;
+    /// let the bot drive the window's run (a demo, or a look at a whole stage)
+    bool bot = false;
     std::string scene;
     int frames = 0;
     uint64_t seed = 0;

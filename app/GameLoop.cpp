@@ -1,5 +1,6 @@
 #include "app/GameLoop.h"
 
+#include "app/Bot.h"
 #include "app/Commands.h"
 #include "content/Content.h"
 #include "engine/core/Engine.h"
@@ -70,6 +71,8 @@ int RunWindowed(int frames, const std::string& screenshot) {
     EffectsPass::Install();
     content::RegisterAll();
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
+    Bot bot;
+    if (Options().bot) bot.Attach(rt);
 
     bool fixedStep = !screenshot.empty();
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;

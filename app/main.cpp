@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     auto& o = Options();
     cli.add_flag("--headless", o.headless, "Run without a window (fixed 1/60 s frames, no sleeping)");
     cli.add_option("--scene", o.scene, "Scene to start in");
+    cli.add_flag("--bot", o.bot, "Let the bot drive (in the window, e.g. with --screenshot)");
     cli.add_option("--frames", o.frames, "Number of frames to run, then exit (0: until quit)")->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", o.seed, "Seed of the random generator (a seed reproduces a headless run)")
         ->each([&](const std::string&) { o.seedSet = true; });
