@@ -26,16 +26,16 @@ void Localize(GameObject* g, const std::string& key) {
     g->AddComponent<LocalizedText>()->SetKey(key);
 }
 
-void AddRequirement(GameObject* badge, const std::string& key) {
+void AddRequirement(GameObject* badge, const std::string& key, float top) {
     RectTransform* rt = CreateRect("Requirement", badge->transform());
-    rt->SetAnchors({0.5f, 0}, {0.5f, 0});
-    rt->SetPivot({0.5f, 1});
-    rt->SetSizeDelta({118, 40});
-    rt->SetAnchoredPosition({0, -2});
+    rt->StretchToParent();
+    rt->SetOffsetMin({12, 12});
+    rt->SetOffsetMax({-12, -top});
     Text* t = rt->gameObject()->AddComponent<Text>();
-    t->fontSize = 11;
+    t->fontSize = 18;
     t->alignment = TextAnchor::UpperCenter;
-    t->color = {1, 1, 1, 0.85f};
+    t->color = {1, 1, 1, 0.9f};
+    t->lineSpacing = 1.1f;
     t->raycastTarget = false;
     GameObject* percent = GameObject::Create("Percent", rt->transform());
     percent->AddComponent<LocalizationToken>();

@@ -13,9 +13,10 @@ namespace content::scenes {
 /// keeps the Text on `g` (or, when `g` is a button, on its "Label" child) showing `key`
 void Localize(engine::GameObject* g, const std::string& key);
 
-/// Adds the requirement sentence under a badge: a "Requirement" text showing `key`
-/// with a "Percent" token the run fills with the stage's requirement.
-void AddRequirement(engine::GameObject* badge, const std::string& key);
+/// Adds the requirement sentence to a badge card: a "Requirement" text showing `key`
+/// with a "Percent" token the run fills with the stage's requirement. It fills the card
+/// from `top` (canvas units below the card's top edge) down to a small margin.
+void AddRequirement(engine::GameObject* badge, const std::string& key, float top);
 
 /// the scanner of the reset, high above the road so that its boxes fall onto it
 game::SafeGroundScaner* BuildSafeGroundScaner();

@@ -88,13 +88,14 @@ game::Bar* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, co
 }
 
 /// a panel over the whole screen with a group fade and a centred card as its first child
-RectTransform* Panel(const char* name, Transform* parent, const char* title, Color accent) {
+RectTransform* Panel(const char* name, Transform* parent, const char* title, Color accent, Vector2 size = {560, 420}) {
     RectTransform* p = Stretch(name, parent);
     Fill(p, {0.05f, 0.05f, 0.08f, 0.55f});
     p->gameObject()->AddComponent<CanvasGroup>();
-    RectTransform* card = Box("Card", p->transform(), {0.5f, 0.5f}, {0, 0}, {560, 420});
+    RectTransform* card = Box("Card", p->transform(), {0.5f, 0.5f}, {0, 0}, size);
     Fill(card, {0.12f, 0.13f, 0.16f, 0.94f});
-    Label(Box("Title", card->transform(), {0.5f, 1}, {0, -24}, {520, 60}), title, 40, TextAnchor::MiddleCenter, accent);
+    Label(Box("Title", card->transform(), {0.5f, 1}, {0, -18}, {size.x - 40, 60}), title, 40, TextAnchor::MiddleCenter,
+          accent);
     p->gameObject()->SetActive(false);
     return p;
 }
@@ -273,38 +274,50 @@ void Build() {
     Localize(resetButton->gameObject(), "Reset");
 
     // panels
-    RectTransform* finish = Panel("FinishPanel", root, "STAGE CLEAR", {0.5f, 0.95f, 0.5f, 1});
+    // The finish card: title, the counting total, a row of four badge cards, the buttons.
+    // It stays clear of the HUD bars above and the speed below at 1280 x 720.
+    RectTransform* finish = Panel("FinishPanel", root, "STAGE CLEAR", {0.5f, 0.95f, 0.5f, 1}, {980, 480});
     Transform* finishCard = finish->transform()->GetChild(0);
     finish->GetComponent<CanvasGroup>()->SetAlpha(0);
-    Text* rewardTotal = Label(Box("RewardTotal", finishCard, {0.5f, 1}, {0, -100}, {520, 50}), "0G + 0G", 32);
-    Text* killBonus = Label(Box("KillBonus", finishCard, {0.5f, 1}, {0, -150}, {520, 30}), "", 20);
-    Text* lootBonus = Label(Box("LootBonus", finishCard, {0.5f, 1}, {0, -180}, {520, 30}), "", 20);
-    Text* timeBonus = Label(Box("TimeBonus", finishCard, {0.5f, 1}, {0, -210}, {520, 30}), "", 20);
-    Text* vipBonus = Label(Box("VipBonus", finishCard, {0.5f, 1}, {0, -240}, {520, 30}), "", 20);
-    auto badge = [&](const char* name, float x, const char* caption, const char* key, const char* requirement) {
-        RectTransform* b = Box(name, finishCard, {0.5f, 0}, {x, 120}, {110, 60});
-        b->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
-        Localize(Label(Stretch("Badge", b->transform()), caption, 18, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1})
-                     ->gameObject(),
-                 key);
-        if (requirement) AddRequirement(b->gameObject(), requirement);
-        return b->gameObject();
+    Text* rewardTotal = Label(Box("RewardTotal", finishCard, {0.5f, 1}, {0, -82}, {900, 48}), "0G + 0G", 34);
+    struct BadgeCard {
+        GameObject* badge;
+        Text* bonus;
     };
-    GameObject* badgeKill = badge("BadgeKill", -180, "KILLS", "Badge/Kill", "Badge/KillRequirement");
-    GameObject* badgeLoot = badge("BadgeLoot", -60, "LOOT", "Badge/Loot", "Badge/LootRequirement");
-    GameObject* badgeTime = badge("BadgeTime", 60, "TIME", "Badge/Time", "Badge/TimeRequirement");
-    GameObject* badgeVip = badge("BadgeVip", 180, "FINISH", "Badge/Vip", nullptr);
-    Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-180, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
-    Button* replayBtn = MakeButton("ReplayButton", finishCard, {0.5f, 0}, {0, 24}, {160, 56}, "REPLAY", {0.25f, 0.45f, 0.7f, 1});
-    Button* nextBtn = MakeButton("NextButton", finishCard, {0.5f, 0}, {180, 24}, {160, 56}, "NEXT", {0.25f, 0.6f, 0.3f, 1});
-    Button* storyEndBtn = MakeButton("StoryEndButton", finishCard, {0.5f, 0}, {0, 24}, {200, 56}, "THE END",
+    // A card's frame lies outside the badge's group, so that the row keeps its shape while
+    // the badges not earned stay hidden. The badge's first child is its name, the part that pops.
+    constexpr Vector2 kBadgeSize{220, 222};
+    auto badgeCard = [&](const char* name, float x, const char* caption, const char* key, const char* bonusName,
+                         const char* requirement) {
+        RectTransform* frame = Box((std::string(name) + "Frame").c_str(), finishCard, {0.5f, 1}, {x, -146}, kBadgeSize);
+        Fill(frame, {1, 1, 1, 0.05f})->raycastTarget = false;
+        RectTransform* b = Box(name, finishCard, {0.5f, 1}, {x, -146}, kBadgeSize);
+        b->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
+        Fill(b, {1, 0.85f, 0.3f, 0.1f})->raycastTarget = false;
+        Text* title = Label(Box("Badge", b->transform(), {0.5f, 1}, {0, -12}, {204, 40}), caption, 26,
+                            TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1});
+        Localize(title->gameObject(), key);
+        Fill(Box("Rule", b->transform(), {0.5f, 1}, {0, -58}, {150, 2}), {1, 0.85f, 0.3f, 0.45f})->raycastTarget = false;
+        Text* bonus = Label(Box(bonusName, b->transform(), {0.5f, 1}, {0, -66}, {208, 34}), "", 22);
+        if (requirement) AddRequirement(b->gameObject(), requirement, 110);
+        return BadgeCard{b->gameObject(), bonus};
+    };
+    const BadgeCard kill = badgeCard("BadgeKill", -357, "KILLS", "Badge/Kill", "KillBonus", "Badge/KillRequirement");
+    const BadgeCard loot = badgeCard("BadgeLoot", -119, "LOOT", "Badge/Loot", "LootBonus", "Badge/LootRequirement");
+    const BadgeCard timed = badgeCard("BadgeTime", 119, "TIME", "Badge/Time", "TimeBonus", "Badge/TimeRequirement");
+    const BadgeCard vip = badgeCard("BadgeVip", 357, "FINISH", "Badge/Vip", "VipBonus", nullptr);
+    Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-220, 24}, {180, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+    Button* replayBtn = MakeButton("ReplayButton", finishCard, {0.5f, 0}, {0, 24}, {180, 56}, "REPLAY", {0.25f, 0.45f, 0.7f, 1});
+    Button* nextBtn = MakeButton("NextButton", finishCard, {0.5f, 0}, {220, 24}, {180, 56}, "NEXT", {0.25f, 0.6f, 0.3f, 1});
+    Button* storyEndBtn = MakeButton("StoryEndButton", finishCard, {0.5f, 0}, {0, 24}, {220, 56}, "THE END",
                                      {0.6f, 0.4f, 0.2f, 1});
     storyEndBtn->gameObject()->SetActive(false);
-    Button* challengeNextBtn = MakeButton("ChallengeNextButton", finishCard, {0.5f, 0}, {180, 24}, {160, 56}, "NEXT LAP",
+    Button* challengeNextBtn = MakeButton("ChallengeNextButton", finishCard, {0.5f, 0}, {220, 24}, {180, 56}, "NEXT LAP",
                                           {0.25f, 0.6f, 0.3f, 1});
-    Image* exitHighLight = Fill(Box("ExitHighLight", exitBtn->transform(), {0.5f, 0.5f}, {0, 0}, {160, 56}),
-                                {1, 1, 1, 0.6f});
+    Image* exitHighLight = Fill(Stretch("ExitHighLight", exitBtn->transform()), {1, 1, 1, 0.6f});
     exitHighLight->raycastTarget = false;
+    // the pulse grows from under the label, which stays readable
+    exitHighLight->transform()->SetAsFirstSibling();
     exitHighLight->gameObject()->SetActive(false);
     Localize(finishCard->Find("Title")->gameObject(), "Finish/Title");
     Localize(exitBtn->gameObject(), "End/Exit");
@@ -351,15 +364,15 @@ void Build() {
     u.fuelBar = fuel;
     u.ammoBar = ammo;
     u.canvas = canvasObject;
-    u.rewardBadgeKill = badgeKill;
-    u.rewardBadgeLoot = badgeLoot;
-    u.rewardBadgeTime = badgeTime;
-    u.rewardBadgeVip = badgeVip;
+    u.rewardBadgeKill = kill.badge;
+    u.rewardBadgeLoot = loot.badge;
+    u.rewardBadgeTime = timed.badge;
+    u.rewardBadgeVip = vip.badge;
     u.rewardTotal = rewardTotal;
-    u.rewardKillBonus = killBonus;
-    u.rewardLootBonus = lootBonus;
-    u.rewardTimeBonus = timeBonus;
-    u.rewardVipBonus = vipBonus;
+    u.rewardKillBonus = kill.bonus;
+    u.rewardLootBonus = loot.bonus;
+    u.rewardTimeBonus = timed.bonus;
+    u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
     u.deadBar = deadBar;
     u.speed = speed;

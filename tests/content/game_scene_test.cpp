@@ -1,4 +1,5 @@
-// The "Game" scene as the game starts it: the HUD follows the run, the camera the vehicle.
+// The "Game" scene as the game starts it: the HUD follows the run, the camera the vehicle,
+// and the end panels read well.
 
 #include "content/Content.h"
 #include "content/scenes/GameScene.h"
@@ -9,20 +10,93 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/run/RunRewards.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Font.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace engine;
+using namespace engine::ui;
 using game::GameController;
+using game::RunRewards;
+
+constexpr float kSlack = 1; // canvas units of rounding
+
+std::string Describe(const Rect& r) {
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
+           std::to_string(r.height) + ")";
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    const Rect i = Rect::Intersect(a, b);
+    return i.width > kSlack && i.height > kSlack;
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack && inner.xMax() <= outer.xMax() + kSlack &&
+           inner.yMax() <= outer.yMax() + kSlack;
+}
+
+/// `path` below the canvas; hidden objects (the buttons of other endings) are found too
+GameObject* UnderCanvas(const std::string& path) {
+    GameObject* canvas = GameObject::Find("Canvas");
+    Transform* t = canvas ? canvas->transform()->Find(path) : nullptr;
+    EXPECT_NE(t, nullptr) << path;
+    return t ? t->gameObject() : nullptr;
+}
+
+Rect RectOf(const std::string& path) {
+    GameObject* g = UnderCanvas(path);
+    return g ? g->GetComponent<RectTransform>()->canvasRect() : Rect{};
+}
+
+/// the box the glyphs of `t` cover when laid out in its rectangle, relative to its lower left corner
+Rect InkOf(const Text& t, const Rect& r) {
+    TextBlock block;
+    block.font = t.font;
+    block.lineSpacing = t.lineSpacing;
+    for (const TextRun& run : t.runs()) block.spans.push_back({run.text, run.bold, static_cast<float>(run.size)});
+    const int a = static_cast<int>(t.alignment);
+    block.hAlign = static_cast<TextHAlign>(a % 3);
+    block.vAlign = static_cast<TextVAlign>(a / 3);
+    std::vector<GlyphQuad> quads;
+    LayoutText(block, r.width, r.height, quads);
+    if (quads.empty()) return {};
+    Vector2 lo = quads[0].min, hi = quads[0].max;
+    for (const GlyphQuad& q : quads) {
+        lo = {std::min(lo.x, q.min.x), std::min(lo.y, q.min.y)};
+        hi = {std::max(hi.x, q.max.x), std::max(hi.y, q.max.y)};
+    }
+    return Rect::MinMax(lo, hi);
+}
+
+/// every text under `path` that shows something fits its rectangle
+void ExpectTextsFit(const std::string& path, const std::string& language) {
+    GameObject* root = UnderCanvas(path);
+    ASSERT_NE(root, nullptr) << path;
+    for (Text* t : root->GetComponentsInChildren<Text>(true)) {
+        if (t->plainText().empty()) continue;
+        const Rect r = t->GetComponent<RectTransform>()->canvasRect();
+        const Rect ink = InkOf(*t, r);
+        EXPECT_TRUE(Inside(ink, {0, 0, r.width, r.height}))
+            << language << ": \"" << t->plainText() << "\" on " << t->gameObject()->name << " needs "
+            << Describe(ink) << " in " << r.width << " x " << r.height;
+    }
+}
 
 class GameSceneTest : public ::testing::Test {
 protected:
@@ -97,6 +171,72 @@ TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {
     EXPECT_TRUE(gc->_ui.message->gameObject()->activeSelf());
     EXPECT_NE(gc->_ui.message->text.find("Vehicles/Bicycle"), std::string::npos) << gc->_ui.message->text;
     EXPECT_FALSE(GameController::playerVehicle);
+}
+
+// The end panels as a player reads them on a 1280 x 720 canvas: the finish card's parts and
+// badge cards apart, inside the card and clear of the HUD, every text fitting, in both languages.
+TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerman) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    // the texts as wide as a late stage makes them
+    for (Text* t : {gc->_ui.rewardKillBonus.get(), gc->_ui.rewardLootBonus.get(), gc->_ui.rewardTimeBonus.get()})
+        t->text = RunRewards::BonusLine(0.2f, 9999);
+    gc->_ui.rewardVipBonus->text = RunRewards::VipLine(9999);
+    gc->_ui.rewardTotal->text = RunRewards::TotalLine(9999, 99999);
+    gc->_ui.gameOverRewardTotal->text = RunRewards::GameOverLine(99999);
+    for (GameObject* badge : {gc->_ui.rewardBadgeKill.get(), gc->_ui.rewardBadgeLoot.get(), gc->_ui.rewardBadgeTime.get()})
+        badge->transform()->Find("Requirement/Percent")->GetComponent<LocalizationToken>()->SetValue(
+            RunRewards::Requirement(0.65f));
+    gc->finish->gameObject()->SetActive(true);
+    gc->gameOver->gameObject()->SetActive(true);
+    Tick(1);
+
+    const std::string card = "FinishPanel/Card/";
+    const Rect cardRect = RectOf(card.substr(0, card.size() - 1));
+    EXPECT_TRUE(Inside(cardRect, {0, 0, 1280, 720})) << Describe(cardRect);
+    for (const char* bar : {"Hud/HealthBar", "Hud/FuelBar", "Hud/AmmoBar", "Hud/Speed"})
+        EXPECT_FALSE(Overlap(cardRect, RectOf(bar))) << bar;
+
+    // the rows: title, total, the badge cards, the buttons of each ending
+    std::vector<std::string> row = {"Title", "RewardTotal", "BadgeKill", "BadgeLoot", "BadgeTime", "BadgeVip"};
+    const std::vector<std::vector<std::string>> buttonSets = {
+        {"ExitButton", "ReplayButton", "NextButton"}, {"StoryEndButton"}, {"ExitButton", "ChallengeNextButton"}};
+    for (const auto& buttons : buttonSets) {
+        std::vector<std::string> parts = row;
+        parts.insert(parts.end(), buttons.begin(), buttons.end());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Rect a = RectOf(card + parts[i]);
+            EXPECT_TRUE(Inside(a, cardRect)) << parts[i] << " " << Describe(a);
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(a, RectOf(card + parts[j]))) << parts[i] << " and " << parts[j];
+        }
+    }
+    // each badge card: its name, its bonus line and its sentence, apart, on the frame that stays
+    const std::vector<std::pair<std::string, std::string>> badges = {
+        {"BadgeKill", "KillBonus"}, {"BadgeLoot", "LootBonus"}, {"BadgeTime", "TimeBonus"}, {"BadgeVip", "VipBonus"}};
+    for (const auto& [badge, bonus] : badges) {
+        const Rect b = RectOf(card + badge);
+        EXPECT_EQ(b, RectOf(card + badge + "Frame")) << badge;
+        std::vector<std::string> parts = {"Badge", bonus};
+        if (badge != "BadgeVip") parts.push_back("Requirement");
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Rect a = RectOf(card + badge + "/" + parts[i]);
+            EXPECT_TRUE(Inside(a, b)) << badge << "/" << parts[i] << " " << Describe(a);
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(a, RectOf(card + badge + "/" + parts[j]))) << badge << ": " << parts[i] << " and "
+                                                                               << parts[j];
+        }
+    }
+
+    for (const char* language : {"en", "de"}) {
+        ASSERT_TRUE(Localization::Get().SetLanguage(language));
+        Tick(1);
+        ExpectTextsFit("FinishPanel", language);
+        ExpectTextsFit("GameOverPanel", language);
+    }
 }
 
 } // namespace
