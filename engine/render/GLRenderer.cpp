@@ -16,78 +16,107 @@ namespace {
 
 // ---- shaders ------------------------------------------------------------------
 
-const char* kLitVS = R"(#version 330 core
+// The lit shader is built in variants (see LitKey): a software rasteriser runs both
+// sides of a branch and every loop to its bound, so what a material does not use is
+// left out of its program rather than switched off by a uniform.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifndef BATCHED
 layout(location = 4) in mat4 aModel;
-uniform mat4 uViewProj;
+#endif
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
 uniform vec4 uUvST;
-out vec3 vWorld;
 out vec2 vUv;
+#endif
+uniform mat4 uViewProj;
+out vec3 vWorld;
 out vec4 vColor;
 void main() {
+#ifdef BATCHED
+    // batched vertices arrive in world space
+    vec4 w = vec4(aPos, 1.0);
+#else
     vec4 w = aModel * vec4(aPos, 1.0);
+#endif
     vWorld = w.xyz;
+#ifdef TEXTURED
     vUv = aUv * uUvST.xy + uUvST.zw;
+#endif
     vColor = aColor;
     gl_Position = uViewProj * w;
 }
 )";
 
 // fog and lighting shared by the lit and the effect shaders
+// FOG_MODE: 0 none, 1 linear, 2 exponential, 3 exponential squared; a program built
+// without it reads the mode from a uniform
 const char* kFogFS = R"(
 uniform vec3 uEye;
-uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
+#ifndef FOG_MODE
+uniform int uFogMode;
+#define FOG_MODE uFogMode
+#endif
 float FogFactor(vec3 world) {
+    if (FOG_MODE == 0) return 0.0;
     float d = length(world - uEye);
-    if (uFogMode == 1) {
+    if (FOG_MODE == 1) {
         float span = uFogParams.y - uFogParams.x;
         return span <= 1e-6 ? (d >= uFogParams.y ? 1.0 : 0.0) : clamp((d - uFogParams.x) / span, 0.0, 1.0);
     }
-    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
-    if (uFogMode == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
+    if (FOG_MODE == 2) return 1.0 - exp(-uFogParams.z * d);
+    if (FOG_MODE == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
     return 0.0;
 }
 )";
 
 const char* kLitFS = R"(
 in vec3 vWorld;
-in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
-uniform int uHasTex;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uLit;
+#ifdef LIT
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+#endif
+#ifdef POINT_LIGHTS
 uniform int uPointCount;
 uniform vec3 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
+#endif
 void main() {
-    vec4 base = (uHasTex == 1 ? texture(uTex, vUv) : vec4(1.0)) * uColor * vColor;
+#ifdef TEXTURED
+    vec4 base = texture(uTex, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor;
+#endif
     vec3 c = base.rgb;
-    if (uLit == 1) {
-        // the triangle's own plane, turned toward the viewer: faceted shading
-        vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-        // a sky-to-ground tint of the ambient light keeps unlit faces readable
-        vec3 light = uAmbient * (0.85 + 0.15 * n.y);
-        light += uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPos[i] - vWorld;
-            float dist = length(d);
-            float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-            light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
-        }
-        c = base.rgb * light;
+#ifdef LIT
+    // the triangle's own plane, turned toward the viewer: faceted shading
+    vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    // a sky-to-ground tint of the ambient light keeps unlit faces readable
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y);
+    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+#ifdef POINT_LIGHTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i] - vWorld;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
+        light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
+#endif
+    c = base.rgb * light;
+#endif
     c += uEmission;
     c = mix(c, uFogColor, FogFactor(vWorld));
     fragColor = vec4(c, base.a);
@@ -189,7 +218,10 @@ GLuint Link(const std::string& vs, const std::string& fs, bool& ok) {
 
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locations;
+    // keyed by the literal's address: a name spelt in two places is only looked up twice
+    std::unordered_map<const char*, GLint> locations;
+    // the view whose camera, fog and lights the program's uniforms hold
+    uint64_t view = 0;
     GLint operator[](const char* name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;
@@ -212,6 +244,14 @@ struct GpuTexture {
     uint64_t lastUsed = 0;
 };
 
+// what a variant of the lit program contains; the fog mode sits above these bits
+constexpr unsigned kTextured = 1, kLit = 2, kPointLights = 4, kBatched = 8;
+constexpr unsigned kFogShift = 4;
+
+int FogModeOf(const FrameLighting& L) {
+    return !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
+}
+
 // frames an unused mesh or texture stays on the GPU before it is let go
 constexpr uint64_t kEvictAfterFrames = 120;
 
@@ -219,12 +259,30 @@ constexpr uint64_t kEvictAfterFrames = 120;
 
 struct GLRenderer::Impl {
     bool ok = true;
-    Program lit, world, overlay;
+    Program world, overlay;
+    std::unordered_map<unsigned, Program> litPrograms;
+    GLuint boundProgram = 0;
+    // the view being drawn: what a lit program takes over when first bound in it
+    uint64_t viewSerial = 0;
+    glm::mat4 viewProj{1.0f};
+    const FrameLighting* viewLighting = nullptr;
+    Vector3 viewEye;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     GLuint instanceVbo = 0;
     GLuint dynVao = 0, dynVbo = 0;
-    GLuint batchVao = 0, batchVbo = 0, batchEbo = 0;
+    // Batched geometry goes through a ring of buffers, each rewritten in place when its
+    // turn comes round: fresh storage for megabytes every frame costs the driver page
+    // faults, and rewriting a buffer that a draw still reads would make it wait.
+    static constexpr int kBatchRing = 6;
+    struct BatchBuffers {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        size_t vboBytes = 0, eboBytes = 0;
+    };
+    BatchBuffers batchRing[kBatchRing];
+    int batchSlot = 0;
+    // where each material run's batched triangles start in batchIdx, and how many indices
+    std::vector<std::pair<size_t, size_t>> batchRuns;
     std::vector<float> batchVerts;
     std::vector<uint32_t> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
@@ -241,20 +299,22 @@ struct GLRenderer::Impl {
 
     Impl() {
         std::string fogHeader = std::string("#version 330 core\n") + kFogFS;
-        lit.id = Link(kLitVS, fogHeader + kLitFS, ok);
+        // the variants with every feature check all of the lit shader's text at once
+        LitProgram(kTextured | kLit | kPointLights | (1u << kFogShift));
+        LitProgram(kTextured | kLit | kPointLights | kBatched | (1u << kFogShift));
         world.id = Link(kWorldVS, fogHeader + kWorldFS, ok);
         overlay.id = Link(kOverlayVS, kOverlayFS, ok);
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &dynVao);
         glGenBuffers(1, &dynVbo);
         SetupVertexLayout(dynVao, dynVbo, 3);
-        glGenVertexArrays(1, &batchVao);
-        glGenBuffers(1, &batchVbo);
-        glGenBuffers(1, &batchEbo);
-        {
+        for (BatchBuffers& b : batchRing) {
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            glGenBuffers(1, &b.ebo);
             // world position, uv, colour: the lit shader's locations 0, 2 and 3
-            glBindVertexArray(batchVao);
-            glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
             const GLsizei stride = 9 * sizeof(float);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -262,7 +322,7 @@ struct GLRenderer::Impl {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
             glBindVertexArray(0);
         }
         glGenVertexArrays(1, &overlayVao);
@@ -284,13 +344,15 @@ struct GLRenderer::Impl {
         glDeleteBuffers(1, &instanceVbo);
         glDeleteBuffers(1, &dynVbo);
         glDeleteVertexArrays(1, &dynVao);
-        glDeleteBuffers(1, &batchVbo);
-        glDeleteBuffers(1, &batchEbo);
-        glDeleteVertexArrays(1, &batchVao);
+        for (BatchBuffers& b : batchRing) {
+            glDeleteBuffers(1, &b.vbo);
+            glDeleteBuffers(1, &b.ebo);
+            glDeleteVertexArrays(1, &b.vao);
+        }
         glDeleteBuffers(1, &overlayVbo);
         glDeleteVertexArrays(1, &overlayVao);
         FreeTarget();
-        glDeleteProgram(lit.id);
+        for (auto& [key, p] : litPrograms) glDeleteProgram(p.id);
         glDeleteProgram(world.id);
         glDeleteProgram(overlay.id);
     }
@@ -434,15 +496,52 @@ struct GLRenderer::Impl {
         }
     }
 
+    Program& LitProgram(unsigned key) {
+        auto [it, fresh] = litPrograms.try_emplace(key);
+        if (!fresh) return it->second;
+        std::string head = "#version 330 core\n";
+        if (key & kTextured) head += "#define TEXTURED\n";
+        if (key & kLit) head += "#define LIT\n";
+        if (key & kPointLights) head += "#define POINT_LIGHTS\n";
+        if (key & kBatched) head += "#define BATCHED\n";
+        head += "#define FOG_MODE " + std::to_string(key >> kFogShift) + "\n";
+        it->second.id = Link(head + kLitVS, head + kFogFS + kLitFS, ok);
+        return it->second;
+    }
+
+    void UseProgram(GLuint id) {
+        if (boundProgram == id) return;
+        glUseProgram(id);
+        boundProgram = id;
+    }
+
+    // binds the lit variant that draws `m` in the current view and sets its uniforms
+    void UseLit(const Material& m, bool batched) {
+        const FrameLighting& L = *viewLighting;
+        bool tex = m.mainTexture() != nullptr;
+        unsigned key = (tex ? kTextured : 0) | (m.lit ? kLit : 0) | (batched ? kBatched : 0) |
+                       (m.lit && !L.pointLights.empty() ? kPointLights : 0) |
+                       (static_cast<unsigned>(FogModeOf(L)) << kFogShift);
+        Program& p = LitProgram(key);
+        UseProgram(p.id);
+        if (p.view != viewSerial) {
+            p.view = viewSerial;
+            glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(p["uTex"], 0);
+            SetFogUniforms(p, L, viewEye);
+            if (m.lit) SetLightUniforms(p, L);
+        }
+        SetMaterial(p, m);
+    }
+
     void SetFogUniforms(Program& p, const FrameLighting& L, Vector3 eye) {
         glUniform3f(p["uEye"], eye.x, eye.y, eye.z);
-        int mode = !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
-        glUniform1i(p["uFogMode"], mode);
+        glUniform1i(p["uFogMode"], FogModeOf(L));
         glUniform3f(p["uFogParams"], L.fogStart, L.fogEnd, L.fogDensity);
         glUniform3f(p["uFogColor"], L.fogColor.r, L.fogColor.g, L.fogColor.b);
     }
 
-    void SetLightUniforms(const FrameLighting& L) {
+    void SetLightUniforms(Program& lit, const FrameLighting& L) {
         Vector3 d = L.sunDirection.normalized();
         glUniform3f(lit["uSunDir"], d.x, d.y, d.z);
         Color s = L.hasSun ? L.sunColor : Color{0, 0, 0, 0};
@@ -464,18 +563,17 @@ struct GLRenderer::Impl {
         }
     }
 
-    void SetMaterial(const Material& m) {
+    void SetMaterial(Program& lit, const Material& m) {
         Color c = m.color();
         glUniform4f(lit["uColor"], c.r, c.g, c.b, m.transparent ? c.a : 1.0f);
         Color e = m.effectiveEmission();
         glUniform3f(lit["uEmission"], e.r, e.g, e.b);
-        glUniform1i(lit["uLit"], m.lit ? 1 : 0);
         Vector2 off = m.GetTextureOffset("_MainTex"), sc = m.GetTextureScale("_MainTex");
         glUniform4f(lit["uUvST"], sc.x, sc.y, off.x, off.y);
-        auto tex = m.mainTexture();
-        glUniform1i(lit["uHasTex"], tex ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
+        if (auto tex = m.mainTexture()) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
+        }
         if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
     }
 
@@ -520,38 +618,55 @@ struct GLRenderer::Impl {
         }
     }
 
-    void FlushBatch() {
-        if (batchIdx.empty()) return;
-        glBindVertexArray(batchVao);
-        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-        Stream(GL_ARRAY_BUFFER, batchVerts.data(), batchVerts.size() * sizeof(float));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
-        Stream(GL_ELEMENT_ARRAY_BUFFER, batchIdx.data(), batchIdx.size() * sizeof(uint32_t));
-        // the vertices are in world space already: the model matrix is the identity
-        glVertexAttrib4f(4, 1, 0, 0, 0);
-        glVertexAttrib4f(5, 0, 1, 0, 0);
-        glVertexAttrib4f(6, 0, 0, 1, 0);
-        glVertexAttrib4f(7, 0, 0, 0, 1);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIdx.size()), GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(batchIdx.size() / 3);
-        batchVerts.clear();
-        batchIdx.clear();
+    static void Fill(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
+    // uploads everything batched so far into the ring's next buffers, left bound
+    BatchBuffers& UploadBatch() {
+        batchSlot = (batchSlot + 1) % kBatchRing;
+        BatchBuffers& b = batchRing[batchSlot];
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        Fill(GL_ARRAY_BUFFER, b.vboBytes, batchVerts.data(), batchVerts.size() * sizeof(float));
+        Fill(GL_ELEMENT_ARRAY_BUFFER, b.eboBytes, batchIdx.data(), batchIdx.size() * sizeof(uint32_t));
+        return b;
     }
 
     // draws the items as runs of one material; `instanceBase` is where their model
     // matrices start in the instance buffer
     void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye) {
+        // the small meshes of every run first, so that they go up in one upload
+        batchVerts.clear();
+        batchIdx.clear();
+        batchRuns.clear();
+        for (size_t i = 0; i < items.size();) {
+            const Material* mat = items[i].material;
+            size_t first = batchIdx.size();
+            for (; i < items.size() && items[i].material == mat; ++i)
+                if (items[i].mesh->vertices.size() <= kBatchVertexLimit)
+                    AppendToBatch(items[i], mat->doubleSided ? nullptr : &eye);
+            batchRuns.emplace_back(first, batchIdx.size() - first);
+        }
+        BatchBuffers* batch = batchIdx.empty() ? nullptr : &UploadBatch();
         size_t i = 0;
-        while (i < items.size()) {
+        for (auto [first, indexCount] : batchRuns) {
             const Material* mat = items[i].material;
             size_t end = i;
             while (end < items.size() && items[end].material == mat) ++end;
-            SetMaterial(*mat);
-            for (size_t k = i; k < end; ++k)
-                if (items[k].mesh->vertices.size() <= kBatchVertexLimit)
-                    AppendToBatch(items[k], mat->doubleSided ? nullptr : &eye);
-            FlushBatch();
+            if (indexCount > 0) {
+                UseLit(*mat, true);
+                glBindVertexArray(batch->vao);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(first * sizeof(uint32_t)));
+                ++stats.drawCalls;
+                stats.triangles += static_cast<int>(indexCount / 3);
+            }
+            bool instancedBound = false;
             for (size_t k = i; k < end;) {
                 const Mesh* mesh = items[k].mesh;
                 if (mesh->vertices.size() <= kBatchVertexLimit) {
@@ -560,6 +675,10 @@ struct GLRenderer::Impl {
                 }
                 size_t j = k + 1;
                 while (j < end && items[j].mesh == mesh) ++j;
+                if (!instancedBound) {
+                    UseLit(*mat, false);
+                    instancedBound = true;
+                }
                 GpuMesh& g = Upload(*mesh);
                 glBindVertexArray(g.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -581,7 +700,7 @@ struct GLRenderer::Impl {
 
     void DrawWorldBatches(const FrameView& v, const FrameLighting& L, const glm::mat4& vp) {
         if (v.world.empty()) return;
-        glUseProgram(world.id);
+        UseProgram(world.id);
         glUniformMatrix4fv(world["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
         glUniform1i(world["uTex"], 0);
         SetFogUniforms(world, L, v.eye);
@@ -639,11 +758,10 @@ struct GLRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW); // our meshes wind clockwise (left-handed)
         glCullFace(GL_BACK);
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform1i(lit["uTex"], 0);
-        SetFogUniforms(lit, L, v.eye);
-        SetLightUniforms(L);
+        ++viewSerial;
+        viewProj = vp;
+        viewLighting = &L;
+        viewEye = v.eye;
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         DrawItems(v.opaque, 0, v.eye);
@@ -666,7 +784,7 @@ struct GLRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(overlay.id);
+        UseProgram(overlay.id);
         glUniform2f(overlay["uScreen"], static_cast<float>(f.width), static_cast<float>(f.height));
         glUniform1i(overlay["uTex"], 0);
         glBindVertexArray(overlayVao);
@@ -691,6 +809,8 @@ struct GLRenderer::Impl {
 
     void Draw(const Frame& f) {
         ++frameNo;
+        // others may have used GL since the last frame
+        boundProgram = 0;
         stats = {};
         lastW = f.width;
         lastH = f.height;
