@@ -238,6 +238,52 @@ struct GpuMesh {
     uint64_t lastUsed = 0;
 };
 
+// A mesh's vertices merged wherever position and colour agree. Shading is flat, from
+// each triangle's own plane, so without a texture the texture coordinates are all that
+// keeps a vertex apart from its neighbours: merged, an untextured mesh hands the
+// vertex stage a half or a third of the vertices.
+struct SharedCorners {
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+    // the mesh's vertex that each merged vertex stands for
+    std::vector<uint32_t> source;
+    std::vector<uint32_t> triangles;
+};
+
+void MergeCorners(const Mesh& m, SharedCorners& out) {
+    struct Key {
+        float v[7];
+        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = 1469598103934665603ull;
+            for (float f : k.v) {
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+            return h;
+        }
+    };
+    bool colors = m.colors.size() == m.vertices.size();
+    std::unordered_map<Key, uint32_t, Hash> seen;
+    std::vector<uint32_t> remap(m.vertices.size());
+    out.source.clear();
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3& p = m.vertices[i];
+        Color c = colors ? m.colors[i] : Color::white();
+        // +0.0f folds -0 into 0
+        Key k{{p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, c.r, c.g, c.b, c.a}};
+        auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(out.source.size()));
+        if (fresh) out.source.push_back(static_cast<uint32_t>(i));
+        remap[i] = it->second;
+    }
+    out.triangles.resize(m.triangles.size());
+    for (size_t i = 0; i < m.triangles.size(); ++i) out.triangles[i] = remap[m.triangles[i]];
+    out.version = m.version();
+}
+
 struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
@@ -269,6 +315,7 @@ struct GLRenderer::Impl {
     Vector3 viewEye;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<uint64_t, SharedCorners> corners;
     GLuint instanceVbo = 0;
     GLuint dynVao = 0, dynVbo = 0;
     // Batched geometry goes through a ring of buffers, each rewritten in place when its
@@ -486,6 +533,7 @@ struct GLRenderer::Impl {
                 ++it;
             }
         }
+        std::erase_if(corners, [this](const auto& e) { return frameNo - e.second.lastUsed > kEvictAfterFrames; });
         for (auto it = textures.begin(); it != textures.end();) {
             if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
                 glDeleteTextures(1, &it->second.id);
@@ -591,26 +639,44 @@ struct GLRenderer::Impl {
 
     // `eye`: triangles turned away from it are left out (single-sided materials), which
     // spares the rasteriser's setup half the work
-    void AppendToBatch(const DrawItem& d, const Vector3* eye) {
+    const SharedCorners& CornersOf(const Mesh& m) {
+        SharedCorners& c = corners[m.id()];
+        c.lastUsed = frameNo;
+        if (c.version != m.version()) MergeCorners(m, c);
+        return c;
+    }
+
+    // `eye`: triangles turned away from it are left out (single-sided materials), which
+    // spares the rasteriser's setup half the work; `untextured`: the material reads no
+    // texture coordinates, so the mesh goes with its merged corners
+    void AppendToBatch(const DrawItem& d, const Vector3* eye, bool untextured) {
         const Mesh& m = *d.mesh;
         auto base = static_cast<uint32_t>(batchVerts.size() / 9);
         bool colors = m.colors.size() == m.vertices.size();
         const glm::mat4& M = d.model;
-        for (size_t v = 0; v < m.vertices.size(); ++v) {
+        auto push = [&](size_t v, Vector2 t) {
             const Vector3& p = m.vertices[v];
             glm::vec4 w = M * glm::vec4(p.x, p.y, p.z, 1.0f);
-            Vector2 t = v < m.uv.size() ? m.uv[v] : Vector2{};
             Color c = colors ? m.colors[v] : Color::white();
             batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r, c.g, c.b, c.a});
+        };
+        const std::vector<uint32_t>* triangles = &m.triangles;
+        if (untextured) {
+            const SharedCorners& sc = CornersOf(m);
+            for (uint32_t v : sc.source) push(v, {});
+            triangles = &sc.triangles;
+        } else {
+            for (size_t v = 0; v < m.vertices.size(); ++v) push(v, v < m.uv.size() ? m.uv[v] : Vector2{});
         }
         if (!eye) {
-            for (uint32_t idx : m.triangles) batchIdx.push_back(base + idx);
+            for (uint32_t idx : *triangles) batchIdx.push_back(base + idx);
             return;
         }
         const float* w = &batchVerts[static_cast<size_t>(base) * 9];
         auto at = [w](uint32_t i) { return Vector3{w[i * 9], w[i * 9 + 1], w[i * 9 + 2]}; };
-        for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
-            uint32_t i0 = m.triangles[t], i1 = m.triangles[t + 1], i2 = m.triangles[t + 2];
+        const std::vector<uint32_t>& tri = *triangles;
+        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+            uint32_t i0 = tri[t], i1 = tri[t + 1], i2 = tri[t + 2];
             Vector3 a = at(i0);
             Vector3 n = Vector3::Cross(at(i1) - a, at(i2) - a);
             if (Vector3::Dot(n, *eye - a) <= 0) continue;
@@ -647,9 +713,10 @@ struct GLRenderer::Impl {
         for (size_t i = 0; i < items.size();) {
             const Material* mat = items[i].material;
             size_t first = batchIdx.size();
+            bool untextured = mat->mainTexture() == nullptr;
             for (; i < items.size() && items[i].material == mat; ++i)
                 if (items[i].mesh->vertices.size() <= kBatchVertexLimit)
-                    AppendToBatch(items[i], mat->doubleSided ? nullptr : &eye);
+                    AppendToBatch(items[i], mat->doubleSided ? nullptr : &eye, untextured);
             batchRuns.emplace_back(first, batchIdx.size() - first);
         }
         BatchBuffers* batch = batchIdx.empty() ? nullptr : &UploadBatch();
