@@ -328,8 +328,18 @@ struct GLRenderer::Impl {
     };
     BatchBuffers batchRing[kBatchRing];
     int batchSlot = 0;
-    // where each material run's batched triangles start in batchIdx, and how many indices
-    std::vector<std::pair<size_t, size_t>> batchRuns;
+    // Opaque untextured materials that differ in colour alone share one batched draw,
+    // their colours carried by the vertices: the draw can then go near to far across
+    // all of them, and the depth test spares the pixels they hide from one another.
+    struct BatchGroup {
+        const Material* material = nullptr;
+        bool tinted = false;
+        std::vector<size_t> items;
+        size_t first = 0, count = 0;
+    };
+    std::vector<BatchGroup> batchGroups;
+    // per material run: the group drawn where the run stands, or -1
+    std::vector<int> runGroups;
     std::vector<float> batchVerts;
     std::vector<uint32_t> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
@@ -564,7 +574,7 @@ struct GLRenderer::Impl {
     }
 
     // binds the lit variant that draws `m` in the current view and sets its uniforms
-    void UseLit(const Material& m, bool batched) {
+    Program& UseLit(const Material& m, bool batched) {
         const FrameLighting& L = *viewLighting;
         bool tex = m.mainTexture() != nullptr;
         unsigned key = (tex ? kTextured : 0) | (m.lit ? kLit : 0) | (batched ? kBatched : 0) |
@@ -580,6 +590,7 @@ struct GLRenderer::Impl {
             if (m.lit) SetLightUniforms(p, L);
         }
         SetMaterial(p, m);
+        return p;
     }
 
     void SetFogUniforms(Program& p, const FrameLighting& L, Vector3 eye) {
@@ -649,7 +660,8 @@ struct GLRenderer::Impl {
     // `eye`: triangles turned away from it are left out (single-sided materials), which
     // spares the rasteriser's setup half the work; `untextured`: the material reads no
     // texture coordinates, so the mesh goes with its merged corners
-    void AppendToBatch(const DrawItem& d, const Vector3* eye, bool untextured) {
+    // `tint`: multiplies the vertex colours (a material's colour carried by its vertices)
+    void AppendToBatch(const DrawItem& d, const Vector3* eye, bool untextured, Color tint) {
         const Mesh& m = *d.mesh;
         auto base = static_cast<uint32_t>(batchVerts.size() / 9);
         bool colors = m.colors.size() == m.vertices.size();
@@ -658,7 +670,7 @@ struct GLRenderer::Impl {
             const Vector3& p = m.vertices[v];
             glm::vec4 w = M * glm::vec4(p.x, p.y, p.z, 1.0f);
             Color c = colors ? m.colors[v] : Color::white();
-            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r, c.g, c.b, c.a});
+            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
         };
         const std::vector<uint32_t>* triangles = &m.triangles;
         if (untextured) {
@@ -705,33 +717,73 @@ struct GLRenderer::Impl {
 
     // draws the items as runs of one material; `instanceBase` is where their model
     // matrices start in the instance buffer
-    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye) {
+    // what a material's batched draw takes from it besides its colour
+    static bool SameLookButColour(const Material& a, const Material& b) {
+        return a.lit == b.lit && a.doubleSided == b.doubleSided && a.renderQueue == b.renderQueue &&
+               a.transparent == b.transparent && !a.mainTexture() && !b.mainTexture() &&
+               a.effectiveEmission() == b.effectiveEmission();
+    }
+
+    // `mergeColours`: materials of one look may share a draw whatever their order
+    // (opaque items; see BatchGroup)
+    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye, bool mergeColours) {
         // the small meshes of every run first, so that they go up in one upload
         batchVerts.clear();
         batchIdx.clear();
-        batchRuns.clear();
+        batchGroups.clear();
+        runGroups.clear();
+        size_t used = 0;
         for (size_t i = 0; i < items.size();) {
             const Material* mat = items[i].material;
-            size_t first = batchIdx.size();
-            bool untextured = mat->mainTexture() == nullptr;
+            bool tinted = mergeColours && !mat->mainTexture();
+            int g = -1;
+            for (size_t k = 0; tinted && g < 0 && k < used; ++k)
+                if (batchGroups[k].tinted && SameLookButColour(*batchGroups[k].material, *mat)) g = static_cast<int>(k);
+            if (g < 0) {
+                g = static_cast<int>(used++);
+                if (batchGroups.size() < used) batchGroups.resize(used);
+                batchGroups[g].material = mat;
+                batchGroups[g].tinted = tinted;
+                batchGroups[g].items.clear();
+                runGroups.push_back(g);
+            } else {
+                runGroups.push_back(-1);
+            }
             for (; i < items.size() && items[i].material == mat; ++i)
-                if (items[i].mesh->vertices.size() <= kBatchVertexLimit)
-                    AppendToBatch(items[i], mat->doubleSided ? nullptr : &eye, untextured);
-            batchRuns.emplace_back(first, batchIdx.size() - first);
+                if (items[i].mesh->vertices.size() <= kBatchVertexLimit) batchGroups[g].items.push_back(i);
+        }
+        batchGroups.resize(used);
+        for (BatchGroup& g : batchGroups) {
+            if (g.tinted)
+                std::stable_sort(g.items.begin(), g.items.end(),
+                                 [&items](size_t a, size_t b) { return items[a].distance < items[b].distance; });
+            g.first = batchIdx.size();
+            for (size_t k : g.items) {
+                const Material& m = *items[k].material;
+                Color tint = Color::white();
+                if (g.tinted) {
+                    tint = m.color();
+                    if (!m.transparent) tint.a = 1;
+                }
+                AppendToBatch(items[k], m.doubleSided ? nullptr : &eye, !m.mainTexture(), tint);
+            }
+            g.count = batchIdx.size() - g.first;
         }
         BatchBuffers* batch = batchIdx.empty() ? nullptr : &UploadBatch();
         size_t i = 0;
-        for (auto [first, indexCount] : batchRuns) {
+        for (int run : runGroups) {
             const Material* mat = items[i].material;
             size_t end = i;
             while (end < items.size() && items[end].material == mat) ++end;
-            if (indexCount > 0) {
-                UseLit(*mat, true);
+            if (run >= 0 && batchGroups[run].count > 0) {
+                const BatchGroup& g = batchGroups[run];
+                Program& p = UseLit(*g.material, true);
+                if (g.tinted) glUniform4f(p["uColor"], 1, 1, 1, 1);
                 glBindVertexArray(batch->vao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(first * sizeof(uint32_t)));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(g.first * sizeof(uint32_t)));
                 ++stats.drawCalls;
-                stats.triangles += static_cast<int>(indexCount / 3);
+                stats.triangles += static_cast<int>(g.count / 3);
             }
             bool instancedBound = false;
             for (size_t k = i; k < end;) {
@@ -831,12 +883,12 @@ struct GLRenderer::Impl {
         viewEye = v.eye;
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        DrawItems(v.opaque, 0, v.eye);
+        DrawItems(v.opaque, 0, v.eye, true);
         if (!v.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawItems(v.transparent, v.opaque.size(), v.eye);
+            DrawItems(v.transparent, v.opaque.size(), v.eye, false);
             glDepthMask(GL_TRUE);
         }
         DrawWorldBatches(v, L, vp);
