@@ -724,6 +724,20 @@ struct GLRenderer::Impl {
                a.effectiveEmission() == b.effectiveEmission();
     }
 
+    // A software rasteriser starts on the pixels only when the commands are flushed,
+    // and turns the vertices into triangles on the submitting thread meanwhile: handing
+    // over the work every few thousand triangles keeps its drawing threads busy while
+    // this thread prepares the rest of the frame.
+    static constexpr size_t kFlushTriangles = 6000;
+    size_t unflushedTriangles = 0;
+
+    void Submitted(size_t triangles) {
+        unflushedTriangles += triangles;
+        if (unflushedTriangles < kFlushTriangles) return;
+        glFlush();
+        unflushedTriangles = 0;
+    }
+
     // `mergeColours`: materials of one look may share a draw whatever their order
     // (opaque items; see BatchGroup)
     void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye, bool mergeColours) {
@@ -780,8 +794,13 @@ struct GLRenderer::Impl {
                 Program& p = UseLit(*g.material, true);
                 if (g.tinted) glUniform4f(p["uColor"], 1, 1, 1, 1);
                 glBindVertexArray(batch->vao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(g.first * sizeof(uint32_t)));
+                for (size_t o = 0; o < g.count;) {
+                    size_t n = std::min(g.count - o, 3 * (kFlushTriangles - unflushedTriangles));
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>((g.first + o) * sizeof(uint32_t)));
+                    Submitted(n / 3);
+                    o += n;
+                }
                 ++stats.drawCalls;
                 stats.triangles += static_cast<int>(g.count / 3);
             }
@@ -809,6 +828,7 @@ struct GLRenderer::Impl {
                     glVertexAttribDivisor(loc, 1);
                 }
                 glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - k));
+                Submitted(static_cast<size_t>(g.indexCount / 3) * (j - k));
                 ++stats.drawCalls;
                 stats.triangles += static_cast<int>(g.indexCount / 3 * (j - k));
                 k = j;
@@ -930,6 +950,7 @@ struct GLRenderer::Impl {
         ++frameNo;
         // others may have used GL since the last frame
         boundProgram = 0;
+        unflushedTriangles = 0;
         stats = {};
         lastW = f.width;
         lastH = f.height;
