@@ -16,78 +16,107 @@ namespace {
 
 // ---- shaders ------------------------------------------------------------------
 
-const char* kLitVS = R"(#version 330 core
+// The lit shader is built in variants (see LitKey): a software rasteriser runs both
+// sides of a branch and every loop to its bound, so what a material does not use is
+// left out of its program rather than switched off by a uniform.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifndef BATCHED
 layout(location = 4) in mat4 aModel;
-uniform mat4 uViewProj;
+#endif
+#ifdef TEXTURED
+layout(location = 2) in vec2 aUv;
 uniform vec4 uUvST;
-out vec3 vWorld;
 out vec2 vUv;
+#endif
+uniform mat4 uViewProj;
+out vec3 vWorld;
 out vec4 vColor;
 void main() {
+#ifdef BATCHED
+    // batched vertices arrive in world space
+    vec4 w = vec4(aPos, 1.0);
+#else
     vec4 w = aModel * vec4(aPos, 1.0);
+#endif
     vWorld = w.xyz;
+#ifdef TEXTURED
     vUv = aUv * uUvST.xy + uUvST.zw;
+#endif
     vColor = aColor;
     gl_Position = uViewProj * w;
 }
 )";
 
 // fog and lighting shared by the lit and the effect shaders
+// FOG_MODE: 0 none, 1 linear, 2 exponential, 3 exponential squared; a program built
+// without it reads the mode from a uniform
 const char* kFogFS = R"(
 uniform vec3 uEye;
-uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
+#ifndef FOG_MODE
+uniform int uFogMode;
+#define FOG_MODE uFogMode
+#endif
 float FogFactor(vec3 world) {
+    if (FOG_MODE == 0) return 0.0;
     float d = length(world - uEye);
-    if (uFogMode == 1) {
+    if (FOG_MODE == 1) {
         float span = uFogParams.y - uFogParams.x;
         return span <= 1e-6 ? (d >= uFogParams.y ? 1.0 : 0.0) : clamp((d - uFogParams.x) / span, 0.0, 1.0);
     }
-    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
-    if (uFogMode == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
+    if (FOG_MODE == 2) return 1.0 - exp(-uFogParams.z * d);
+    if (FOG_MODE == 3) { float x = uFogParams.z * d; return 1.0 - exp(-x * x); }
     return 0.0;
 }
 )";
 
 const char* kLitFS = R"(
 in vec3 vWorld;
-in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
-uniform int uHasTex;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uLit;
+#ifdef LIT
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+#endif
+#ifdef POINT_LIGHTS
 uniform int uPointCount;
 uniform vec3 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
+#endif
 void main() {
-    vec4 base = (uHasTex == 1 ? texture(uTex, vUv) : vec4(1.0)) * uColor * vColor;
+#ifdef TEXTURED
+    vec4 base = texture(uTex, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor;
+#endif
     vec3 c = base.rgb;
-    if (uLit == 1) {
-        // the triangle's own plane, turned toward the viewer: faceted shading
-        vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-        // a sky-to-ground tint of the ambient light keeps unlit faces readable
-        vec3 light = uAmbient * (0.85 + 0.15 * n.y);
-        light += uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPos[i] - vWorld;
-            float dist = length(d);
-            float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-            light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
-        }
-        c = base.rgb * light;
+#ifdef LIT
+    // the triangle's own plane, turned toward the viewer: faceted shading
+    vec3 n = -normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    // a sky-to-ground tint of the ambient light keeps unlit faces readable
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y);
+    light += uSunColor * max(dot(n, -uSunDir), 0.0);
+#ifdef POINT_LIGHTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i] - vWorld;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
+        light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
+#endif
+    c = base.rgb * light;
+#endif
     c += uEmission;
     c = mix(c, uFogColor, FogFactor(vWorld));
     fragColor = vec4(c, base.a);
@@ -189,7 +218,10 @@ GLuint Link(const std::string& vs, const std::string& fs, bool& ok) {
 
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locations;
+    // keyed by the literal's address: a name spelt in two places is only looked up twice
+    std::unordered_map<const char*, GLint> locations;
+    // the view whose camera, fog and lights the program's uniforms hold
+    uint64_t view = 0;
     GLint operator[](const char* name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;
@@ -206,11 +238,65 @@ struct GpuMesh {
     uint64_t lastUsed = 0;
 };
 
+// A mesh's vertices merged wherever position and colour agree. Shading is flat, from
+// each triangle's own plane, so without a texture the texture coordinates are all that
+// keeps a vertex apart from its neighbours: merged, an untextured mesh hands the
+// vertex stage a half or a third of the vertices.
+struct SharedCorners {
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+    // the mesh's vertex that each merged vertex stands for
+    std::vector<uint32_t> source;
+    std::vector<uint32_t> triangles;
+};
+
+void MergeCorners(const Mesh& m, SharedCorners& out) {
+    struct Key {
+        float v[7];
+        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = 1469598103934665603ull;
+            for (float f : k.v) {
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+            return h;
+        }
+    };
+    bool colors = m.colors.size() == m.vertices.size();
+    std::unordered_map<Key, uint32_t, Hash> seen;
+    std::vector<uint32_t> remap(m.vertices.size());
+    out.source.clear();
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3& p = m.vertices[i];
+        Color c = colors ? m.colors[i] : Color::white();
+        // +0.0f folds -0 into 0
+        Key k{{p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, c.r, c.g, c.b, c.a}};
+        auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(out.source.size()));
+        if (fresh) out.source.push_back(static_cast<uint32_t>(i));
+        remap[i] = it->second;
+    }
+    out.triangles.resize(m.triangles.size());
+    for (size_t i = 0; i < m.triangles.size(); ++i) out.triangles[i] = remap[m.triangles[i]];
+    out.version = m.version();
+}
+
 struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
     uint64_t lastUsed = 0;
 };
+
+// what a variant of the lit program contains; the fog mode sits above these bits
+constexpr unsigned kTextured = 1, kLit = 2, kPointLights = 4, kBatched = 8;
+constexpr unsigned kFogShift = 4;
+
+int FogModeOf(const FrameLighting& L) {
+    return !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
+}
 
 // frames an unused mesh or texture stays on the GPU before it is let go
 constexpr uint64_t kEvictAfterFrames = 120;
@@ -219,12 +305,41 @@ constexpr uint64_t kEvictAfterFrames = 120;
 
 struct GLRenderer::Impl {
     bool ok = true;
-    Program lit, world, overlay;
+    Program world, overlay;
+    std::unordered_map<unsigned, Program> litPrograms;
+    GLuint boundProgram = 0;
+    // the view being drawn: what a lit program takes over when first bound in it
+    uint64_t viewSerial = 0;
+    glm::mat4 viewProj{1.0f};
+    const FrameLighting* viewLighting = nullptr;
+    Vector3 viewEye;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<uint64_t, SharedCorners> corners;
     GLuint instanceVbo = 0;
     GLuint dynVao = 0, dynVbo = 0;
-    GLuint batchVao = 0, batchVbo = 0, batchEbo = 0;
+    // Batched geometry goes through a ring of buffers, each rewritten in place when its
+    // turn comes round: fresh storage for megabytes every frame costs the driver page
+    // faults, and rewriting a buffer that a draw still reads would make it wait.
+    static constexpr int kBatchRing = 6;
+    struct BatchBuffers {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        size_t vboBytes = 0, eboBytes = 0;
+    };
+    BatchBuffers batchRing[kBatchRing];
+    int batchSlot = 0;
+    // Opaque untextured materials that differ in colour alone share one batched draw,
+    // their colours carried by the vertices: the draw can then go near to far across
+    // all of them, and the depth test spares the pixels they hide from one another.
+    struct BatchGroup {
+        const Material* material = nullptr;
+        bool tinted = false;
+        std::vector<size_t> items;
+        size_t first = 0, count = 0;
+    };
+    std::vector<BatchGroup> batchGroups;
+    // per material run: the group drawn where the run stands, or -1
+    std::vector<int> runGroups;
     std::vector<float> batchVerts;
     std::vector<uint32_t> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
@@ -241,20 +356,22 @@ struct GLRenderer::Impl {
 
     Impl() {
         std::string fogHeader = std::string("#version 330 core\n") + kFogFS;
-        lit.id = Link(kLitVS, fogHeader + kLitFS, ok);
+        // the variants with every feature check all of the lit shader's text at once
+        LitProgram(kTextured | kLit | kPointLights | (1u << kFogShift));
+        LitProgram(kTextured | kLit | kPointLights | kBatched | (1u << kFogShift));
         world.id = Link(kWorldVS, fogHeader + kWorldFS, ok);
         overlay.id = Link(kOverlayVS, kOverlayFS, ok);
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &dynVao);
         glGenBuffers(1, &dynVbo);
         SetupVertexLayout(dynVao, dynVbo, 3);
-        glGenVertexArrays(1, &batchVao);
-        glGenBuffers(1, &batchVbo);
-        glGenBuffers(1, &batchEbo);
-        {
+        for (BatchBuffers& b : batchRing) {
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            glGenBuffers(1, &b.ebo);
             // world position, uv, colour: the lit shader's locations 0, 2 and 3
-            glBindVertexArray(batchVao);
-            glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
             const GLsizei stride = 9 * sizeof(float);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -262,7 +379,7 @@ struct GLRenderer::Impl {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
             glBindVertexArray(0);
         }
         glGenVertexArrays(1, &overlayVao);
@@ -284,13 +401,15 @@ struct GLRenderer::Impl {
         glDeleteBuffers(1, &instanceVbo);
         glDeleteBuffers(1, &dynVbo);
         glDeleteVertexArrays(1, &dynVao);
-        glDeleteBuffers(1, &batchVbo);
-        glDeleteBuffers(1, &batchEbo);
-        glDeleteVertexArrays(1, &batchVao);
+        for (BatchBuffers& b : batchRing) {
+            glDeleteBuffers(1, &b.vbo);
+            glDeleteBuffers(1, &b.ebo);
+            glDeleteVertexArrays(1, &b.vao);
+        }
         glDeleteBuffers(1, &overlayVbo);
         glDeleteVertexArrays(1, &overlayVao);
         FreeTarget();
-        glDeleteProgram(lit.id);
+        for (auto& [key, p] : litPrograms) glDeleteProgram(p.id);
         glDeleteProgram(world.id);
         glDeleteProgram(overlay.id);
     }
@@ -424,6 +543,7 @@ struct GLRenderer::Impl {
                 ++it;
             }
         }
+        std::erase_if(corners, [this](const auto& e) { return frameNo - e.second.lastUsed > kEvictAfterFrames; });
         for (auto it = textures.begin(); it != textures.end();) {
             if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
                 glDeleteTextures(1, &it->second.id);
@@ -434,15 +554,53 @@ struct GLRenderer::Impl {
         }
     }
 
+    Program& LitProgram(unsigned key) {
+        auto [it, fresh] = litPrograms.try_emplace(key);
+        if (!fresh) return it->second;
+        std::string head = "#version 330 core\n";
+        if (key & kTextured) head += "#define TEXTURED\n";
+        if (key & kLit) head += "#define LIT\n";
+        if (key & kPointLights) head += "#define POINT_LIGHTS\n";
+        if (key & kBatched) head += "#define BATCHED\n";
+        head += "#define FOG_MODE " + std::to_string(key >> kFogShift) + "\n";
+        it->second.id = Link(head + kLitVS, head + kFogFS + kLitFS, ok);
+        return it->second;
+    }
+
+    void UseProgram(GLuint id) {
+        if (boundProgram == id) return;
+        glUseProgram(id);
+        boundProgram = id;
+    }
+
+    // binds the lit variant that draws `m` in the current view and sets its uniforms
+    Program& UseLit(const Material& m, bool batched) {
+        const FrameLighting& L = *viewLighting;
+        bool tex = m.mainTexture() != nullptr;
+        unsigned key = (tex ? kTextured : 0) | (m.lit ? kLit : 0) | (batched ? kBatched : 0) |
+                       (m.lit && !L.pointLights.empty() ? kPointLights : 0) |
+                       (static_cast<unsigned>(FogModeOf(L)) << kFogShift);
+        Program& p = LitProgram(key);
+        UseProgram(p.id);
+        if (p.view != viewSerial) {
+            p.view = viewSerial;
+            glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(p["uTex"], 0);
+            SetFogUniforms(p, L, viewEye);
+            if (m.lit) SetLightUniforms(p, L);
+        }
+        SetMaterial(p, m);
+        return p;
+    }
+
     void SetFogUniforms(Program& p, const FrameLighting& L, Vector3 eye) {
         glUniform3f(p["uEye"], eye.x, eye.y, eye.z);
-        int mode = !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
-        glUniform1i(p["uFogMode"], mode);
+        glUniform1i(p["uFogMode"], FogModeOf(L));
         glUniform3f(p["uFogParams"], L.fogStart, L.fogEnd, L.fogDensity);
         glUniform3f(p["uFogColor"], L.fogColor.r, L.fogColor.g, L.fogColor.b);
     }
 
-    void SetLightUniforms(const FrameLighting& L) {
+    void SetLightUniforms(Program& lit, const FrameLighting& L) {
         Vector3 d = L.sunDirection.normalized();
         glUniform3f(lit["uSunDir"], d.x, d.y, d.z);
         Color s = L.hasSun ? L.sunColor : Color{0, 0, 0, 0};
@@ -464,18 +622,17 @@ struct GLRenderer::Impl {
         }
     }
 
-    void SetMaterial(const Material& m) {
+    void SetMaterial(Program& lit, const Material& m) {
         Color c = m.color();
         glUniform4f(lit["uColor"], c.r, c.g, c.b, m.transparent ? c.a : 1.0f);
         Color e = m.effectiveEmission();
         glUniform3f(lit["uEmission"], e.r, e.g, e.b);
-        glUniform1i(lit["uLit"], m.lit ? 1 : 0);
         Vector2 off = m.GetTextureOffset("_MainTex"), sc = m.GetTextureScale("_MainTex");
         glUniform4f(lit["uUvST"], sc.x, sc.y, off.x, off.y);
-        auto tex = m.mainTexture();
-        glUniform1i(lit["uHasTex"], tex ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
+        if (auto tex = m.mainTexture()) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, Texture(tex.get()));
+        }
         if (m.doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
     }
 
@@ -493,26 +650,45 @@ struct GLRenderer::Impl {
 
     // `eye`: triangles turned away from it are left out (single-sided materials), which
     // spares the rasteriser's setup half the work
-    void AppendToBatch(const DrawItem& d, const Vector3* eye) {
+    const SharedCorners& CornersOf(const Mesh& m) {
+        SharedCorners& c = corners[m.id()];
+        c.lastUsed = frameNo;
+        if (c.version != m.version()) MergeCorners(m, c);
+        return c;
+    }
+
+    // `eye`: triangles turned away from it are left out (single-sided materials), which
+    // spares the rasteriser's setup half the work; `untextured`: the material reads no
+    // texture coordinates, so the mesh goes with its merged corners
+    // `tint`: multiplies the vertex colours (a material's colour carried by its vertices)
+    void AppendToBatch(const DrawItem& d, const Vector3* eye, bool untextured, Color tint) {
         const Mesh& m = *d.mesh;
         auto base = static_cast<uint32_t>(batchVerts.size() / 9);
         bool colors = m.colors.size() == m.vertices.size();
         const glm::mat4& M = d.model;
-        for (size_t v = 0; v < m.vertices.size(); ++v) {
+        auto push = [&](size_t v, Vector2 t) {
             const Vector3& p = m.vertices[v];
             glm::vec4 w = M * glm::vec4(p.x, p.y, p.z, 1.0f);
-            Vector2 t = v < m.uv.size() ? m.uv[v] : Vector2{};
             Color c = colors ? m.colors[v] : Color::white();
-            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r, c.g, c.b, c.a});
+            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
+        };
+        const std::vector<uint32_t>* triangles = &m.triangles;
+        if (untextured) {
+            const SharedCorners& sc = CornersOf(m);
+            for (uint32_t v : sc.source) push(v, {});
+            triangles = &sc.triangles;
+        } else {
+            for (size_t v = 0; v < m.vertices.size(); ++v) push(v, v < m.uv.size() ? m.uv[v] : Vector2{});
         }
         if (!eye) {
-            for (uint32_t idx : m.triangles) batchIdx.push_back(base + idx);
+            for (uint32_t idx : *triangles) batchIdx.push_back(base + idx);
             return;
         }
         const float* w = &batchVerts[static_cast<size_t>(base) * 9];
         auto at = [w](uint32_t i) { return Vector3{w[i * 9], w[i * 9 + 1], w[i * 9 + 2]}; };
-        for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
-            uint32_t i0 = m.triangles[t], i1 = m.triangles[t + 1], i2 = m.triangles[t + 2];
+        const std::vector<uint32_t>& tri = *triangles;
+        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+            uint32_t i0 = tri[t], i1 = tri[t + 1], i2 = tri[t + 2];
             Vector3 a = at(i0);
             Vector3 n = Vector3::Cross(at(i1) - a, at(i2) - a);
             if (Vector3::Dot(n, *eye - a) <= 0) continue;
@@ -520,38 +696,115 @@ struct GLRenderer::Impl {
         }
     }
 
-    void FlushBatch() {
-        if (batchIdx.empty()) return;
-        glBindVertexArray(batchVao);
-        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-        Stream(GL_ARRAY_BUFFER, batchVerts.data(), batchVerts.size() * sizeof(float));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchEbo);
-        Stream(GL_ELEMENT_ARRAY_BUFFER, batchIdx.data(), batchIdx.size() * sizeof(uint32_t));
-        // the vertices are in world space already: the model matrix is the identity
-        glVertexAttrib4f(4, 1, 0, 0, 0);
-        glVertexAttrib4f(5, 0, 1, 0, 0);
-        glVertexAttrib4f(6, 0, 0, 1, 0);
-        glVertexAttrib4f(7, 0, 0, 0, 1);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIdx.size()), GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(batchIdx.size() / 3);
-        batchVerts.clear();
-        batchIdx.clear();
+    static void Fill(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
+    // uploads everything batched so far into the ring's next buffers, left bound
+    BatchBuffers& UploadBatch() {
+        batchSlot = (batchSlot + 1) % kBatchRing;
+        BatchBuffers& b = batchRing[batchSlot];
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        Fill(GL_ARRAY_BUFFER, b.vboBytes, batchVerts.data(), batchVerts.size() * sizeof(float));
+        Fill(GL_ELEMENT_ARRAY_BUFFER, b.eboBytes, batchIdx.data(), batchIdx.size() * sizeof(uint32_t));
+        return b;
     }
 
     // draws the items as runs of one material; `instanceBase` is where their model
     // matrices start in the instance buffer
-    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye) {
+    // what a material's batched draw takes from it besides its colour
+    static bool SameLookButColour(const Material& a, const Material& b) {
+        return a.lit == b.lit && a.doubleSided == b.doubleSided && a.renderQueue == b.renderQueue &&
+               a.transparent == b.transparent && !a.mainTexture() && !b.mainTexture() &&
+               a.effectiveEmission() == b.effectiveEmission();
+    }
+
+    // A software rasteriser starts on the pixels only when the commands are flushed,
+    // and turns the vertices into triangles on the submitting thread meanwhile: handing
+    // over the work every few thousand triangles keeps its drawing threads busy while
+    // this thread prepares the rest of the frame.
+    static constexpr size_t kFlushTriangles = 6000;
+    size_t unflushedTriangles = 0;
+
+    void Submitted(size_t triangles) {
+        unflushedTriangles += triangles;
+        if (unflushedTriangles < kFlushTriangles) return;
+        glFlush();
+        unflushedTriangles = 0;
+    }
+
+    // `mergeColours`: materials of one look may share a draw whatever their order
+    // (opaque items; see BatchGroup)
+    void DrawItems(const std::vector<DrawItem>& items, size_t instanceBase, Vector3 eye, bool mergeColours) {
+        // the small meshes of every run first, so that they go up in one upload
+        batchVerts.clear();
+        batchIdx.clear();
+        batchGroups.clear();
+        runGroups.clear();
+        size_t used = 0;
+        for (size_t i = 0; i < items.size();) {
+            const Material* mat = items[i].material;
+            bool tinted = mergeColours && !mat->mainTexture();
+            int g = -1;
+            for (size_t k = 0; tinted && g < 0 && k < used; ++k)
+                if (batchGroups[k].tinted && SameLookButColour(*batchGroups[k].material, *mat)) g = static_cast<int>(k);
+            if (g < 0) {
+                g = static_cast<int>(used++);
+                if (batchGroups.size() < used) batchGroups.resize(used);
+                batchGroups[g].material = mat;
+                batchGroups[g].tinted = tinted;
+                batchGroups[g].items.clear();
+                runGroups.push_back(g);
+            } else {
+                runGroups.push_back(-1);
+            }
+            for (; i < items.size() && items[i].material == mat; ++i)
+                if (items[i].mesh->vertices.size() <= kBatchVertexLimit) batchGroups[g].items.push_back(i);
+        }
+        batchGroups.resize(used);
+        for (BatchGroup& g : batchGroups) {
+            if (g.tinted)
+                std::stable_sort(g.items.begin(), g.items.end(),
+                                 [&items](size_t a, size_t b) { return items[a].distance < items[b].distance; });
+            g.first = batchIdx.size();
+            for (size_t k : g.items) {
+                const Material& m = *items[k].material;
+                Color tint = Color::white();
+                if (g.tinted) {
+                    tint = m.color();
+                    if (!m.transparent) tint.a = 1;
+                }
+                AppendToBatch(items[k], m.doubleSided ? nullptr : &eye, !m.mainTexture(), tint);
+            }
+            g.count = batchIdx.size() - g.first;
+        }
+        BatchBuffers* batch = batchIdx.empty() ? nullptr : &UploadBatch();
         size_t i = 0;
-        while (i < items.size()) {
+        for (int run : runGroups) {
             const Material* mat = items[i].material;
             size_t end = i;
             while (end < items.size() && items[end].material == mat) ++end;
-            SetMaterial(*mat);
-            for (size_t k = i; k < end; ++k)
-                if (items[k].mesh->vertices.size() <= kBatchVertexLimit)
-                    AppendToBatch(items[k], mat->doubleSided ? nullptr : &eye);
-            FlushBatch();
+            if (run >= 0 && batchGroups[run].count > 0) {
+                const BatchGroup& g = batchGroups[run];
+                Program& p = UseLit(*g.material, true);
+                if (g.tinted) glUniform4f(p["uColor"], 1, 1, 1, 1);
+                glBindVertexArray(batch->vao);
+                for (size_t o = 0; o < g.count;) {
+                    size_t n = std::min(g.count - o, 3 * (kFlushTriangles - unflushedTriangles));
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                                   reinterpret_cast<void*>((g.first + o) * sizeof(uint32_t)));
+                    Submitted(n / 3);
+                    o += n;
+                }
+                ++stats.drawCalls;
+                stats.triangles += static_cast<int>(g.count / 3);
+            }
+            bool instancedBound = false;
             for (size_t k = i; k < end;) {
                 const Mesh* mesh = items[k].mesh;
                 if (mesh->vertices.size() <= kBatchVertexLimit) {
@@ -560,6 +813,10 @@ struct GLRenderer::Impl {
                 }
                 size_t j = k + 1;
                 while (j < end && items[j].mesh == mesh) ++j;
+                if (!instancedBound) {
+                    UseLit(*mat, false);
+                    instancedBound = true;
+                }
                 GpuMesh& g = Upload(*mesh);
                 glBindVertexArray(g.vao);
                 glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -571,6 +828,7 @@ struct GLRenderer::Impl {
                     glVertexAttribDivisor(loc, 1);
                 }
                 glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - k));
+                Submitted(static_cast<size_t>(g.indexCount / 3) * (j - k));
                 ++stats.drawCalls;
                 stats.triangles += static_cast<int>(g.indexCount / 3 * (j - k));
                 k = j;
@@ -581,7 +839,7 @@ struct GLRenderer::Impl {
 
     void DrawWorldBatches(const FrameView& v, const FrameLighting& L, const glm::mat4& vp) {
         if (v.world.empty()) return;
-        glUseProgram(world.id);
+        UseProgram(world.id);
         glUniformMatrix4fv(world["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
         glUniform1i(world["uTex"], 0);
         SetFogUniforms(world, L, v.eye);
@@ -639,19 +897,18 @@ struct GLRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW); // our meshes wind clockwise (left-handed)
         glCullFace(GL_BACK);
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform1i(lit["uTex"], 0);
-        SetFogUniforms(lit, L, v.eye);
-        SetLightUniforms(L);
+        ++viewSerial;
+        viewProj = vp;
+        viewLighting = &L;
+        viewEye = v.eye;
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        DrawItems(v.opaque, 0, v.eye);
+        DrawItems(v.opaque, 0, v.eye, true);
         if (!v.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawItems(v.transparent, v.opaque.size(), v.eye);
+            DrawItems(v.transparent, v.opaque.size(), v.eye, false);
             glDepthMask(GL_TRUE);
         }
         DrawWorldBatches(v, L, vp);
@@ -666,7 +923,7 @@ struct GLRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(overlay.id);
+        UseProgram(overlay.id);
         glUniform2f(overlay["uScreen"], static_cast<float>(f.width), static_cast<float>(f.height));
         glUniform1i(overlay["uTex"], 0);
         glBindVertexArray(overlayVao);
@@ -691,6 +948,9 @@ struct GLRenderer::Impl {
 
     void Draw(const Frame& f) {
         ++frameNo;
+        // others may have used GL since the last frame
+        boundProgram = 0;
+        unflushedTriangles = 0;
         stats = {};
         lastW = f.width;
         lastH = f.height;

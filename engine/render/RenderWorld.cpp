@@ -135,17 +135,35 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
         auto [it, fresh] = nearest.emplace(d.material, d.distance);
         if (!fresh) it->second = std::min(it->second, d.distance);
     }
-    std::sort(v.opaque.begin(), v.opaque.end(), [&nearest](const DrawItem& a, const DrawItem& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+    // the sort keys gathered once, not looked up in every comparison
+    struct Key {
+        int queue;
+        float nearest;
+        uint64_t material, mesh;
+        float distance;
+        uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(v.opaque.size());
+    for (size_t i = 0; i < v.opaque.size(); ++i) {
+        const DrawItem& d = v.opaque[i];
+        keys.push_back({d.material->renderQueue, nearest[d.material], d.material->id(), d.mesh->id(), d.distance,
+                        static_cast<uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
         if (a.material != b.material) {
-            float na = nearest[a.material], nb = nearest[b.material];
-            if (na != nb) return na < nb;
-            return a.material->id() < b.material->id();
+            if (a.nearest != b.nearest) return a.nearest < b.nearest;
+            return a.material < b.material;
         }
-        if (a.mesh->id() != b.mesh->id()) return a.mesh->id() < b.mesh->id();
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
         // near first inside a batch, so that the depth test spares hidden pixels
         return a.distance < b.distance;
     });
+    std::vector<DrawItem> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(v.opaque[k.index]);
+    v.opaque.swap(sorted);
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
         return a.distance > b.distance;

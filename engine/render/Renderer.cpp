@@ -64,15 +64,13 @@ MeshBounds Renderer::bounds() const {
     }
     const glm::mat4& m = t->localToWorldMatrix();
     const MeshBounds& b = mesh->bounds();
-    MeshBounds out{Vector3{glm::vec3(m * glm::vec4(b.min.glm(), 1))}, {}};
-    out.max = out.min;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 c{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
-        Vector3 w{glm::vec3(m * glm::vec4(c.glm(), 1))};
-        out.min = Vector3::Min(out.min, w);
-        out.max = Vector3::Max(out.max, w);
-    }
-    return out;
+    // the box around the eight transformed corners, from the centre and half size: each
+    // world axis reaches as far as the absolute matrix carries the half size
+    glm::vec3 c = glm::vec3(m * glm::vec4(b.center().glm(), 1));
+    glm::vec3 h = (b.max - b.min).glm() * 0.5f;
+    glm::vec3 e{0.0f};
+    for (int col = 0; col < 3; ++col) e += glm::abs(glm::vec3(m[col])) * h[col];
+    return {Vector3{c - e}, Vector3{c + e}};
 }
 
 void Renderer::OnEnable() { RenderWorld::Get().Add(this); }

@@ -162,7 +162,9 @@ TEST_F(GLRender, OneMaterialDrawsInOneCallAndLargeMeshesAsInstances) {
     for (int i = 0; i < 50; ++i) Box({(i % 10) - 4.5f, (i / 10) - 2.0f, 15}, i % 2 ? a : b, {0.5f, 0.5f, 0.5f});
     Draw();
     EXPECT_EQ(renderer->stats().items, 50);
-    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    // two untextured materials that differ in colour alone share one draw; each box
+    // keeps its own colour (checked below)
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
     // faces turned away are left out before the rasteriser: at most three faces of a box show
     EXPECT_LE(renderer->stats().triangles, 50 * 6);
     EXPECT_GE(renderer->stats().triangles, 50 * 2);
@@ -180,7 +182,7 @@ TEST_F(GLRender, OneMaterialDrawsInOneCallAndLargeMeshesAsInstances) {
         g->AddComponent<MeshRenderer>()->SetSharedMaterial(green);
     }
     Draw();
-    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    EXPECT_EQ(renderer->stats().drawCalls, 2);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-3.0f + 3 * i, 3, 15})), Color::green())) << i;
     EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-1.5f, 3, 15})), Color::black()));

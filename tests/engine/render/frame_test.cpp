@@ -30,6 +30,25 @@ protected:
     }
 };
 
+TEST_F(FrameTest, WorldBoundsHoldEveryCornerOfATurnedScaledMesh) {
+    GameObject* g = Box({3, -2, 7}, std::make_shared<Material>());
+    g->transform()->SetEulerAngles({30, 45, 10});
+    g->transform()->SetLocalScale({2, 0.5f, 3});
+    MeshBounds b = g->GetComponent<MeshRenderer>()->bounds();
+    // the tightest box: every corner inside, and each face touched by one
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
+        Vector3 w = g->transform()->TransformPoint(c);
+        lo = Vector3::Min(lo, w);
+        hi = Vector3::Max(hi, w);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(b.min[k], lo[k], 1e-4f) << k;
+        EXPECT_NEAR(b.max[k], hi[k], 1e-4f) << k;
+    }
+}
+
 TEST_F(FrameTest, CullsBehindBeyondFarAndHiddenLayersAndOffObjects) {
     auto m = std::make_shared<Material>();
     Box({0, 0, 10}, m);                     // seen
