@@ -1,11 +1,37 @@
 #include "engine/render/effects/LineRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
 #include <algorithm>
 
 namespace engine {
+
+namespace {
+/// the enabled lines, so that the renderer need not search the scene for them
+class LineWorld final : public RuntimeSystem {
+public:
+    std::vector<Ref<LineRenderer>> lines;
+};
+} // namespace
+
+void LineRenderer::OnEnable() { Runtime::Get().System<LineWorld>().lines.emplace_back(this); }
+
+void LineRenderer::OnDisable() {
+    if (auto* w = Runtime::Get().FindSystem<LineWorld>())
+        std::erase_if(w->lines, [this](const Ref<LineRenderer>& r) { return !r || r.get() == this; });
+}
+
+void LineRenderer::CollectEnabled(std::vector<LineRenderer*>& out) {
+    out.clear();
+    if (!Runtime::Exists()) return;
+    if (auto* w = Runtime::Get().FindSystem<LineWorld>())
+        for (const auto& r : w->lines)
+            if (LineRenderer* l = r.get()) out.push_back(l);
+    std::sort(out.begin(), out.end(),
+              [](const LineRenderer* a, const LineRenderer* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
 
 void LineRenderer::SetPositionCount(int count) {
     count = std::max(0, count);

@@ -45,6 +45,11 @@ public:
     /// (world); the output is cleared first. Fewer than two points give nothing.
     void BuildRibbon(Vector3 viewPoint, std::vector<LineVertex>& out) const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+    /// every enabled line of the live runtime, oldest first; `out` is cleared first
+    static void CollectEnabled(std::vector<LineRenderer*>& out);
+
 private:
     Vector3 WorldPoint(int i) const;
     std::vector<Vector3> positions_{Vector3{0, 0, 0}, Vector3{0, 0, 1}};

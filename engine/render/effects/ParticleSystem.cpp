@@ -33,6 +33,10 @@ public:
         }
     }
     void Add(ParticleSystem* p) { list_.emplace_back(p); }
+    void Collect(std::vector<ParticleSystem*>& out) const {
+        for (const auto& r : list_)
+            if (ParticleSystem* p = r.get()) out.push_back(p);
+    }
     void Remove(ParticleSystem* p) {
         for (auto& r : list_)
             if (r.get() == p) r.reset();
@@ -78,6 +82,14 @@ void ParticleSystem::Awake() {
 void ParticleSystem::OnEnable() { Runtime::Get().System<ParticleWorld>().Add(this); }
 void ParticleSystem::OnDisable() {
     if (auto* w = Runtime::Get().FindSystem<ParticleWorld>()) w->Remove(this);
+}
+
+void ParticleSystem::CollectEnabled(std::vector<ParticleSystem*>& out) {
+    out.clear();
+    if (!Runtime::Exists()) return;
+    if (auto* w = Runtime::Get().FindSystem<ParticleWorld>()) w->Collect(out);
+    std::sort(out.begin(), out.end(),
+              [](const ParticleSystem* a, const ParticleSystem* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
 template <class F>

@@ -235,6 +235,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    /// every enabled system of the live runtime, oldest first (the renderer's list);
+    /// `out` is cleared first
+    static void CollectEnabled(std::vector<ParticleSystem*>& out);
+
 private:
     template <class F>
     void ForEachSystem(bool withChildren, F fn);

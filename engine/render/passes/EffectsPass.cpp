@@ -24,8 +24,8 @@ struct Installed : RuntimeSystem {
     void Refresh() {
         if (frame == Time::frameCount) return;
         frame = Time::frameCount;
-        systems = FindObjectsOfType<ParticleSystem>();
-        lines = FindObjectsOfType<LineRenderer>();
+        ParticleSystem::CollectEnabled(systems);
+        LineRenderer::CollectEnabled(lines);
     }
 
     void Draw(const FrameView& v, std::vector<WorldBatch>& out) {

@@ -1,4 +1,5 @@
 #include "engine/render/effects/LineRenderer.h"
+#include "engine/render/effects/ParticleSystem.h"
 
 #include "tests/support/World.h"
 
@@ -63,3 +64,29 @@ TEST_F(LineTest, PositionCountAndBadIndices) {
 }
 
 } // namespace
+
+TEST_F(LineTest, TheRendererSeesEnabledLinesAndSystemsOnly) {
+    auto* a = GameObject::Create("a")->AddComponent<LineRenderer>();
+    auto* b = GameObject::Create("b")->AddComponent<LineRenderer>();
+    GameObject* c = GameObject::Create("c");
+    c->AddComponent<LineRenderer>();
+    c->SetActive(false);
+    auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();
+    auto* off = GameObject::Create("off")->AddComponent<ParticleSystem>();
+    off->SetEnabled(false);
+
+    std::vector<LineRenderer*> lines;
+    std::vector<ParticleSystem*> systems;
+    LineRenderer::CollectEnabled(lines);
+    ParticleSystem::CollectEnabled(systems);
+    EXPECT_EQ(lines, (std::vector<LineRenderer*>{a, b}));
+    EXPECT_EQ(systems, (std::vector<ParticleSystem*>{sparks}));
+
+    b->SetEnabled(false);
+    Destroy(a->gameObject());
+    c->SetActive(true);
+    Tick();
+    LineRenderer::CollectEnabled(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->gameObject(), c);
+}
