@@ -251,21 +251,8 @@ struct SharedCorners {
 };
 
 void MergeCorners(const Mesh& m, SharedCorners& out) {
-    struct Key {
-        float v[7];
-        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
-    };
-    struct Hash {
-        size_t operator()(const Key& k) const {
-            size_t h = 1469598103934665603ull;
-            for (float f : k.v) {
-                uint32_t bits;
-                std::memcpy(&bits, &f, 4);
-                h = (h ^ bits) * 1099511628211ull;
-            }
-            return h;
-        }
-    };
+    using Key = VertexKey<7>;
+    using Hash = VertexKeyHash<7>;
     bool colors = m.colors.size() == m.vertices.size();
     std::unordered_map<Key, uint32_t, Hash> seen;
     std::vector<uint32_t> remap(m.vertices.size());

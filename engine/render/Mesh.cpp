@@ -51,21 +51,8 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Weld() {
-    struct Key {
-        float v[9];
-        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
-    };
-    struct Hash {
-        size_t operator()(const Key& k) const {
-            size_t h = 1469598103934665603ull;
-            for (float f : k.v) {
-                uint32_t bits;
-                std::memcpy(&bits, &f, 4);
-                h = (h ^ bits) * 1099511628211ull;
-            }
-            return h;
-        }
-    };
+    using Key = VertexKey<9>;
+    using Hash = VertexKeyHash<9>;
     bool hasColors = colors.size() == vertices.size();
     std::unordered_map<Key, uint32_t, Hash> seen;
     std::vector<uint32_t> remap(vertices.size());

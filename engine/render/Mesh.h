@@ -10,11 +10,32 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+/// A vertex's floats compared bit for bit, to merge vertices that are the same
+/// (callers add 0.0f so that -0 and +0 meet).
+template <size_t N>
+struct VertexKey {
+    float v[N];
+    bool operator==(const VertexKey& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+};
+template <size_t N>
+struct VertexKeyHash {
+    size_t operator()(const VertexKey<N>& k) const {
+        size_t h = 1469598103934665603ull; // FNV-1a over the float bits
+        for (float f : k.v) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        return h;
+    }
+};
 
 struct MeshBounds {
     Vector3 min, max;
