@@ -42,8 +42,44 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
     return !out.empty();
 }
 
+// A glyph page: atlases are packed into it side by side as they are made.
+struct GlyphPage {
+    static constexpr int kSide = 1024;
+    std::shared_ptr<Texture2D> texture;
+    stbrp_context packer;
+    std::vector<stbrp_node> nodes;
+    Vector2 white;
+
+    GlyphPage() : texture(std::make_shared<Texture2D>(kSide, kSide, "Glyphs")), nodes(kSide) {
+        texture->wrapMode = TextureWrapMode::Clamp;
+        // transparent white, so that filtering at a glyph's edge only fades it
+        auto& px = texture->mutablePixels();
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 0;
+        stbrp_init_target(&packer, kSide, kSide, nodes.data(), static_cast<int>(nodes.size()));
+        // the solid spot, sampled at its centre
+        int x = 0, y = 0;
+        Place(4, 4, x, y);
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) px[PixelIndex(x + dx, y + dy) + 3] = 255;
+        white = {(x + 2.0f) / kSide, 1 - (y + 2.0f) / kSide};
+    }
+    // `y` counts rows from the top, as the packers do; texture rows run bottom up
+    static size_t PixelIndex(int x, int y) { return (static_cast<size_t>(kSide - 1 - y) * kSide + x) * 4; }
+    // a free w x h place (a pixel of padding kept around it), or false when full
+    bool Place(int w, int h, int& x, int& y) {
+        stbrp_rect r{};
+        r.w = w + 1;
+        r.h = h + 1;
+        if (!stbrp_pack_rects(&packer, &r, 1) || !r.was_packed) return false;
+        x = r.x;
+        y = r.y;
+        return true;
+    }
+};
+
 struct Cache {
     std::mutex lock;
+    std::vector<std::unique_ptr<GlyphPage>> pages;
     std::map<std::string, std::vector<uint8_t>> files;
     std::map<std::pair<std::string, int>, std::shared_ptr<FontAtlas>> atlases;
     std::map<std::pair<std::string, bool>, std::string> resolved;
@@ -165,12 +201,15 @@ FontAtlas::FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::stri
     // small sizes are sampled twice across for smoother edges
     int over = pixelSize < 24 ? 2 : 1;
     float area = static_cast<float>(count) * (pixelSize * over + 2) * (pixelSize + 2) * 0.75f;
-    int side = 64;
-    while (static_cast<float>(side) * side < area && side < 4096) side *= 2;
+    // packed into a block about as wide as the glyphs' area needs and cut to the
+    // rows they fill; a block too small is tried again larger
+    int width = 64;
+    while (static_cast<float>(width) * width < area && width < 4096) width += 64;
+    int height = std::min(4096, width * 2);
     std::vector<uint8_t> coverage;
     std::vector<std::vector<stbtt_packedchar>> packed;
     for (;;) {
-        coverage.assign(static_cast<size_t>(side) * side, 0);
+        coverage.assign(static_cast<size_t>(width) * height, 0);
         packed.assign(std::size(kRanges), {});
         std::vector<stbtt_pack_range> ranges;
         for (size_t r = 0; r < std::size(kRanges); ++r) {
@@ -183,37 +222,78 @@ FontAtlas::FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::stri
             ranges.push_back(pr);
         }
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) return;
+        if (!stbtt_PackBegin(&pc, coverage.data(), width, height, 0, 1, nullptr)) return;
         stbtt_PackSetOversampling(&pc, over, 1);
         int done = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
         stbtt_PackEnd(&pc);
-        if (done || side >= 4096) break;
-        side *= 2;
+        if (done || (width >= 4096 && height >= 4096)) break;
+        width = std::min(4096, width * 2);
+        height = std::min(4096, height * 2);
     }
 
-    texture_ = std::make_shared<Texture2D>(side, side, file);
-    texture_->wrapMode = TextureWrapMode::Clamp;
+    // the block the glyphs used, copied into the first page with room for it
+    int usedW = 1, usedH = 1;
+    for (const auto& range : packed)
+        for (const stbtt_packedchar& c : range) {
+            usedW = std::max<int>(usedW, c.x1 + 1);
+            usedH = std::max<int>(usedH, c.y1 + 1);
+        }
+    usedW = std::min(usedW, width);
+    usedH = std::min(usedH, height);
+    int bx = 0, by = 0, pageW = usedW, pageH = usedH;
+    const GlyphPage* page = nullptr;
+    if (usedW < GlyphPage::kSide && usedH < GlyphPage::kSide) {
+        for (const auto& p : C().pages)
+            if (p->Place(usedW, usedH, bx, by)) {
+                page = p.get();
+                break;
+            }
+        if (!page) {
+            C().pages.push_back(std::make_unique<GlyphPage>());
+            if (C().pages.back()->Place(usedW, usedH, bx, by)) page = C().pages.back().get();
+        }
+    }
+    if (page) {
+        texture_ = page->texture;
+        pageW = pageH = GlyphPage::kSide;
+    } else {
+        // too large to share a page: a texture of its own
+        texture_ = std::make_shared<Texture2D>(usedW, usedH, file);
+        texture_->wrapMode = TextureWrapMode::Clamp;
+        bx = by = 0;
+    }
     auto& px = texture_->mutablePixels();
     // stb rows run top down; texture rows bottom up
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t c = coverage[static_cast<size_t>(y) * side + x];
-            uint8_t* p = &px[(static_cast<size_t>(side - 1 - y) * side + x) * 4];
-            p[0] = p[1] = p[2] = p[3] = c;
+    for (int y = 0; y < usedH; ++y)
+        for (int x = 0; x < usedW; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(pageH - 1 - (by + y)) * pageW + bx + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = coverage[static_cast<size_t>(y) * width + x];
         }
     texture_->Apply();
 
+    // block coordinates (0..1 of the packed block, t from the top) to the texture's (v up)
+    auto U = [&](float s) { return (bx + s * width) / pageW; };
+    auto V = [&](float t) { return 1 - (by + t * height) / pageH; };
     for (size_t r = 0; r < std::size(kRanges); ++r) {
         Range range{kRanges[r].first, {}};
         for (size_t i = 0; i < packed[r].size(); ++i) {
             float x = 0, y = 0;
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(packed[r].data(), side, side, static_cast<int>(i), &x, &y, &q, 0);
-            range.glyphs.push_back({q.x0, -q.y1, q.x1, -q.y0, q.s0, 1 - q.t1, q.s1, 1 - q.t0, x});
+            stbtt_GetPackedQuad(packed[r].data(), width, height, static_cast<int>(i), &x, &y, &q, 0);
+            range.glyphs.push_back({q.x0, -q.y1, q.x1, -q.y0, U(q.s0), V(q.t1), U(q.s1), V(q.t0), x});
         }
         ranges_.push_back(std::move(range));
     }
     ok_ = true;
+}
+
+std::optional<Vector2> FontAtlas::WhiteSpot(const Texture2D* texture) {
+    if (!texture) return std::nullopt;
+    std::lock_guard g(C().lock);
+    for (const auto& p : C().pages)
+        if (p->texture.get() == texture) return p->white;
+    return std::nullopt;
 }
 
 const FontAtlas::Glyph* FontAtlas::Find(uint32_t cp) const {

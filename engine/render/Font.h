@@ -2,6 +2,10 @@
 // Fonts through stb_truetype: glyph atlases per font file and pixel size, and the
 // layout of styled text in a rectangle.
 //
+// The atlases share a few large glyph pages, white with the glyphs' coverage in alpha,
+// so that texts of any font, size and weight draw with one texture. Each page also
+// holds a spot of solid white: plain rectangles drawn from it join the texts' draw.
+//
 // Fonts are looked up by name ("DejaVuSans"; bold adds "-Bold") in assets/fonts and
 // the system's font folders. A font that is missing is replaced by the first one of
 // the Debian fallback list (DejaVu Sans, Liberation Sans, FreeSans), with one log
@@ -12,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +48,12 @@ public:
     /// baseline to baseline
     float lineHeight() const { return ascent_ - descent_ + lineGap_; }
     float Measure(std::string_view utf8) const;
-    /// coverage in every channel
+    /// the page holding the glyphs: white, the coverage in alpha
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    /// where a glyph page is solid white, or none for any other texture
+    static std::optional<Vector2> WhiteSpot(const Texture2D* texture);
 
+    /// made by Get, which serialises the use of the shared pages
     FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::string file);
     bool ok() const { return ok_; }
 

@@ -174,10 +174,8 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform int uAlphaOnly;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    fragColor = uAlphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+    fragColor = texture(uTex, vUv) * vColor;
 }
 )";
 
@@ -238,19 +236,25 @@ struct GpuMesh {
     uint64_t lastUsed = 0;
 };
 
-// A mesh's vertices merged wherever position and colour agree. Shading is flat, from
-// each triangle's own plane, so without a texture the texture coordinates are all that
-// keeps a vertex apart from its neighbours: merged, an untextured mesh hands the
-// vertex stage a half or a third of the vertices.
-struct SharedCorners {
+// What batching keeps of a mesh between frames.
+//
+// Its vertices merged wherever position and colour agree: shading is flat, from each
+// triangle's own plane, so without a texture the texture coordinates are all that keeps
+// a vertex apart from its neighbours; merged, an untextured mesh hands the vertex stage
+// a half or a third of the vertices.
+//
+// The plane of each triangle in the mesh's own space (normal, offset): whether a
+// triangle faces the eye is then one dot product with the eye brought into that space.
+struct MeshCache {
     uint64_t version = 0;
     uint64_t lastUsed = 0;
     // the mesh's vertex that each merged vertex stands for
     std::vector<uint32_t> source;
     std::vector<uint32_t> triangles;
+    std::vector<glm::vec4> planes;
 };
 
-void MergeCorners(const Mesh& m, SharedCorners& out) {
+void BuildMeshCache(const Mesh& m, MeshCache& out) {
     using Key = VertexKey<7>;
     using Hash = VertexKeyHash<7>;
     bool colors = m.colors.size() == m.vertices.size();
@@ -268,6 +272,13 @@ void MergeCorners(const Mesh& m, SharedCorners& out) {
     }
     out.triangles.resize(m.triangles.size());
     for (size_t i = 0; i < m.triangles.size(); ++i) out.triangles[i] = remap[m.triangles[i]];
+    out.planes.resize(m.triangles.size() / 3);
+    for (size_t t = 0; t < out.planes.size(); ++t) {
+        glm::vec3 a = m.vertices[m.triangles[3 * t]].glm(), b = m.vertices[m.triangles[3 * t + 1]].glm(),
+                  c = m.vertices[m.triangles[3 * t + 2]].glm();
+        glm::vec3 n = glm::cross(b - a, c - a);
+        out.planes[t] = glm::vec4(n, glm::dot(n, a));
+    }
     out.version = m.version();
 }
 
@@ -302,7 +313,7 @@ struct GLRenderer::Impl {
     Vector3 viewEye;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
-    std::unordered_map<uint64_t, SharedCorners> corners;
+    std::unordered_map<uint64_t, MeshCache> meshCaches;
     GLuint instanceVbo = 0;
     GLuint dynVao = 0, dynVbo = 0;
     // Batched geometry goes through a ring of buffers, each rewritten in place when its
@@ -530,7 +541,7 @@ struct GLRenderer::Impl {
                 ++it;
             }
         }
-        std::erase_if(corners, [this](const auto& e) { return frameNo - e.second.lastUsed > kEvictAfterFrames; });
+        std::erase_if(meshCaches, [this](const auto& e) { return frameNo - e.second.lastUsed > kEvictAfterFrames; });
         for (auto it = textures.begin(); it != textures.end();) {
             if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
                 glDeleteTextures(1, &it->second.id);
@@ -634,53 +645,56 @@ struct GLRenderer::Impl {
     // every instance far more than for a few thousand transformed vertices. Larger
     // meshes go as instanced draws, one per run of equal meshes.
     static constexpr size_t kBatchVertexLimit = 1024;
+    // floats per batched vertex: world position, uv, colour
+    static constexpr size_t kBatchFloats = 9;
 
-    // `eye`: triangles turned away from it are left out (single-sided materials), which
-    // spares the rasteriser's setup half the work
-    const SharedCorners& CornersOf(const Mesh& m) {
-        SharedCorners& c = corners[m.id()];
+    const MeshCache& CacheOf(const Mesh& m) {
+        MeshCache& c = meshCaches[m.id()];
         c.lastUsed = frameNo;
-        if (c.version != m.version()) MergeCorners(m, c);
+        if (c.version != m.version()) BuildMeshCache(m, c);
         return c;
     }
 
     // `eye`: triangles turned away from it are left out (single-sided materials), which
     // spares the rasteriser's setup half the work; `untextured`: the material reads no
-    // texture coordinates, so the mesh goes with its merged corners
+    // texture coordinates, so the mesh goes with its merged corners;
     // `tint`: multiplies the vertex colours (a material's colour carried by its vertices)
     void AppendToBatch(const DrawItem& d, const Vector3* eye, bool untextured, Color tint) {
         const Mesh& m = *d.mesh;
-        auto base = static_cast<uint32_t>(batchVerts.size() / 9);
-        bool colors = m.colors.size() == m.vertices.size();
+        const MeshCache& cache = CacheOf(m);
+        const bool colors = m.colors.size() == m.vertices.size();
         const glm::mat4& M = d.model;
-        auto push = [&](size_t v, Vector2 t) {
+        const size_t count = untextured ? cache.source.size() : m.vertices.size();
+        const size_t first = batchVerts.size();
+        const auto base = static_cast<uint32_t>(first / kBatchFloats);
+        batchVerts.resize(first + count * kBatchFloats);
+        float* out = &batchVerts[first];
+        for (size_t i = 0; i < count; ++i, out += kBatchFloats) {
+            size_t v = untextured ? cache.source[i] : i;
             const Vector3& p = m.vertices[v];
-            glm::vec4 w = M * glm::vec4(p.x, p.y, p.z, 1.0f);
+            glm::vec4 w = M[0] * p.x + M[1] * p.y + M[2] * p.z + M[3];
+            Vector2 t = !untextured && v < m.uv.size() ? m.uv[v] : Vector2{};
             Color c = colors ? m.colors[v] : Color::white();
-            batchVerts.insert(batchVerts.end(), {w.x, w.y, w.z, t.x, t.y, c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
-        };
-        const std::vector<uint32_t>* triangles = &m.triangles;
-        if (untextured) {
-            const SharedCorners& sc = CornersOf(m);
-            for (uint32_t v : sc.source) push(v, {});
-            triangles = &sc.triangles;
-        } else {
-            for (size_t v = 0; v < m.vertices.size(); ++v) push(v, v < m.uv.size() ? m.uv[v] : Vector2{});
+            out[0] = w.x, out[1] = w.y, out[2] = w.z, out[3] = t.x, out[4] = t.y;
+            out[5] = c.r * tint.r, out[6] = c.g * tint.g, out[7] = c.b * tint.b, out[8] = c.a * tint.a;
         }
-        if (!eye) {
-            for (uint32_t idx : *triangles) batchIdx.push_back(base + idx);
-            return;
+        const std::vector<uint32_t>& tri = untextured ? cache.triangles : m.triangles;
+        size_t at = batchIdx.size();
+        batchIdx.resize(at + tri.size());
+        uint32_t* idx = &batchIdx[at];
+        // a mirroring matrix turns the corners' order round: put it back, so that the
+        // fronts stay fronts for the rasteriser
+        const bool mirrored = glm::determinant(glm::mat3(M)) < 0;
+        const int second = mirrored ? 2 : 1, third = mirrored ? 1 : 2;
+        // the eye in the mesh's space, where a front is on the positive side of its plane
+        const glm::vec3 e = eye ? glm::vec3(glm::inverse(M) * glm::vec4(eye->x, eye->y, eye->z, 1.0f)) : glm::vec3(0.0f);
+        for (size_t t = 0; t < cache.planes.size(); ++t) {
+            const glm::vec4& pl = cache.planes[t];
+            if (eye && e.x * pl.x + e.y * pl.y + e.z * pl.z - pl.w <= 0) continue;
+            idx[0] = base + tri[3 * t], idx[1] = base + tri[3 * t + second], idx[2] = base + tri[3 * t + third];
+            idx += 3;
         }
-        const float* w = &batchVerts[static_cast<size_t>(base) * 9];
-        auto at = [w](uint32_t i) { return Vector3{w[i * 9], w[i * 9 + 1], w[i * 9 + 2]}; };
-        const std::vector<uint32_t>& tri = *triangles;
-        for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-            uint32_t i0 = tri[t], i1 = tri[t + 1], i2 = tri[t + 2];
-            Vector3 a = at(i0);
-            Vector3 n = Vector3::Cross(at(i1) - a, at(i2) - a);
-            if (Vector3::Dot(n, *eye - a) <= 0) continue;
-            batchIdx.insert(batchIdx.end(), {base + i0, base + i1, base + i2});
-        }
+        batchIdx.resize(static_cast<size_t>(idx - batchIdx.data()));
     }
 
     static void Fill(GLenum target, size_t& capacity, const void* data, size_t bytes) {
@@ -921,7 +935,6 @@ struct GLRenderer::Impl {
         size_t offset = 0;
         for (const auto& b : f.overlay) {
             if (b.vertices.empty()) continue;
-            glUniform1i(overlay["uAlphaOnly"], b.alphaOnly ? 1 : 0);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, Texture(b.texture.get()));
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset), static_cast<GLsizei>(b.vertices.size()));

@@ -158,8 +158,11 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
         Vector3 b0 = Ring(radius, -h, i, segments), b1 = Ring(radius, -h, i + 1, segments);
         Vector3 t0 = Ring(radius, h, i, segments), t1 = Ring(radius, h, i + 1, segments);
         m->AddQuad(b1, t1, t0, b0);
-        m->AddTriangle({0, h, 0}, t0, t1);
-        m->AddTriangle({0, -h, 0}, b1, b0);
+        // the caps fan out from the ring's first corner: two triangles fewer than from the centre
+        if (i > 0 && i + 1 < segments) {
+            m->AddTriangle(Ring(radius, h, 0, segments), t0, t1);
+            m->AddTriangle(Ring(radius, -h, 0, segments), b1, b0);
+        }
     }
     WrapAndWeld(*m, height);
     return m;
@@ -172,7 +175,7 @@ std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
     for (int i = 0; i < segments; ++i) {
         Vector3 b0 = Ring(radius, -h, i, segments), b1 = Ring(radius, -h, i + 1, segments);
         m->AddTriangle({0, h, 0}, b0, b1);
-        m->AddTriangle({0, -h, 0}, b1, b0);
+        if (i > 0 && i + 1 < segments) m->AddTriangle(Ring(radius, -h, 0, segments), b1, b0);
     }
     WrapAndWeld(*m, height);
     return m;
@@ -262,11 +265,19 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
         meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 6);
         meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
         meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
-        // far away, round bodies need far fewer sides
-        meshes[static_cast<int>(PrimitiveType::Cylinder)]->lowDetail = Mesh::Cylinder(0.5f, 2, 6);
-        meshes[static_cast<int>(PrimitiveType::Cone)]->lowDetail = Mesh::Cone(0.5f, 1, 6);
-        meshes[static_cast<int>(PrimitiveType::Sphere)]->lowDetail = Mesh::Sphere(0.5f, 6, 4);
-        meshes[static_cast<int>(PrimitiveType::Capsule)]->lowDetail = Mesh::Capsule(0.5f, 2, 6, 2);
+        // Round bodies need fewer sides the fewer pixels they cover: each step keeps the
+        // sides of the outline some 15 to 20 pixels long.
+        auto chain = [](PrimitiveType t, std::shared_ptr<Mesh> mid, std::shared_ptr<Mesh> far) {
+            auto& full = meshes[static_cast<int>(t)];
+            full->lowDetail = std::move(mid);
+            full->lowDetailPixels = 48;
+            full->lowDetail->lowDetail = std::move(far);
+            full->lowDetail->lowDetailPixels = 20;
+        };
+        chain(PrimitiveType::Cylinder, Mesh::Cylinder(0.5f, 2, 8), Mesh::Cylinder(0.5f, 2, 5));
+        chain(PrimitiveType::Cone, Mesh::Cone(0.5f, 1, 8), Mesh::Cone(0.5f, 1, 5));
+        chain(PrimitiveType::Sphere, Mesh::Sphere(0.5f, 8, 4), Mesh::Sphere(0.5f, 5, 3));
+        chain(PrimitiveType::Capsule, Mesh::Capsule(0.5f, 2, 8, 2), Mesh::Capsule(0.5f, 2, 5, 1));
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
     });
     return meshes[static_cast<size_t>(type)];

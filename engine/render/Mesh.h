@@ -51,8 +51,10 @@ public:
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
-    /// a coarser version drawn instead while the mesh covers only a few pixels (optional)
+    /// a coarser version drawn instead while the mesh's bounds span fewer than
+    /// `lowDetailPixels` pixels across (optional); it may have a coarser one of its own
     std::shared_ptr<Mesh> lowDetail;
+    float lowDetailPixels = 32;
     /// per-vertex colours (optional; white when empty)
     std::vector<Color> colors;
     /// three indices per triangle, clockwise seen from the front (left-handed)

@@ -77,11 +77,6 @@ bool BoxOutside(const std::array<glm::vec4, 6>& planes, const MeshBounds& b) {
     }
     return false;
 }
-
-const glm::mat4& DrawMatrix(const Renderer* r) {
-    if (auto s = dynamic_cast<const SkinnedMeshRenderer*>(r)) return s->drawnTransform()->localToWorldMatrix();
-    return r->transform()->localToWorldMatrix();
-}
 } // namespace
 
 void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, int height, FrameView& v,
@@ -117,15 +112,17 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
             ++culled;
             continue;
         }
-        MeshBounds b = r->bounds();
+        const glm::mat4& model = r->drawnTransform()->localToWorldMatrix();
+        MeshBounds b = WorldBounds(mesh->bounds(), model);
         if (BoxOutside(planes, b)) {
             ++culled;
             continue;
         }
-        DrawItem item{mesh, mats[0].get(), DrawMatrix(r), Vector3::Distance(b.center(), v.eye)};
-        if (mesh->lowDetail && mesh->lowDetail->valid() &&
-            b.size().magnitude() * focal < kLowDetailPixels * std::max(item.distance, 1e-3f))
-            item.mesh = mesh->lowDetail.get();
+        DrawItem item{mesh, mats[0].get(), model, Vector3::Distance(b.center(), v.eye)};
+        // the coarsest level whose parent covers too few pixels
+        const float across = b.size().magnitude() * focal / std::max(item.distance, 1e-3f);
+        while (item.mesh->lowDetail && item.mesh->lowDetail->valid() && across < item.mesh->lowDetailPixels)
+            item.mesh = item.mesh->lowDetail.get();
         (item.material->transparent ? v.transparent : v.opaque).push_back(item);
     }
     // materials whose nearest item is nearer go first: a rough front-to-back order that

@@ -58,8 +58,6 @@ struct OverlayVertex {
 struct OverlayBatch {
     /// null: plain white
     std::shared_ptr<Texture2D> texture;
-    /// a texture holding coverage only in its alpha (font atlases): colour comes from the vertices
-    bool alphaOnly = false;
     std::vector<OverlayVertex> vertices;
 };
 
@@ -115,8 +113,6 @@ struct Frame {
 class RenderWorld : public RuntimeSystem {
 public:
     static constexpr int kMaxPointLights = 8;
-    /// a mesh with a low-detail version uses it below this many pixels across
-    static constexpr float kLowDetailPixels = 32;
     /// the render state of the live runtime
     static RenderWorld& Get();
 

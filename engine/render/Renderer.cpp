@@ -54,16 +54,7 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> ms) {
     for (size_t i = 0; i < materials_.size(); ++i) owned_[i] = materials_[i] != nullptr;
 }
 
-MeshBounds Renderer::bounds() const {
-    const Mesh* mesh = drawnMesh();
-    Transform* t = transform();
-    if (auto s = dynamic_cast<const SkinnedMeshRenderer*>(this)) t = s->drawnTransform();
-    if (!mesh) {
-        Vector3 p = t->position();
-        return {p, p};
-    }
-    const glm::mat4& m = t->localToWorldMatrix();
-    const MeshBounds& b = mesh->bounds();
+MeshBounds WorldBounds(const MeshBounds& b, const glm::mat4& m) {
     // the box around the eight transformed corners, from the centre and half size: each
     // world axis reaches as far as the absolute matrix carries the half size
     glm::vec3 c = glm::vec3(m * glm::vec4(b.center().glm(), 1));
@@ -73,11 +64,25 @@ MeshBounds Renderer::bounds() const {
     return {Vector3{c - e}, Vector3{c + e}};
 }
 
+MeshBounds Renderer::bounds() const {
+    const Mesh* mesh = drawnMesh();
+    Transform* t = drawnTransform();
+    if (!mesh) {
+        Vector3 p = t->position();
+        return {p, p};
+    }
+    return WorldBounds(mesh->bounds(), t->localToWorldMatrix());
+}
+
 void Renderer::OnEnable() { RenderWorld::Get().Add(this); }
 void Renderer::OnDisable() { RenderWorld::Get().Remove(this); }
 
 const Mesh* MeshRenderer::drawnMesh() const {
-    auto f = GetComponent<MeshFilter>();
+    MeshFilter* f = filter_.get();
+    if (!f || f->IsDestroyPending()) {
+        f = GetComponent<MeshFilter>();
+        filter_ = f;
+    }
     return f ? f->sharedMesh().get() : nullptr;
 }
 

@@ -35,6 +35,8 @@ public:
 
     /// the mesh drawn, or null
     virtual const Mesh* drawnMesh() const = 0;
+    /// where the mesh is drawn: this object's transform unless a renderer says otherwise
+    virtual Transform* drawnTransform() const { return transform(); }
     /// world bounds of the drawn mesh (a box around the transformed local bounds)
     MeshBounds bounds() const;
 
@@ -62,6 +64,10 @@ private:
 class MeshRenderer : public Renderer {
 public:
     const Mesh* drawnMesh() const override;
+
+private:
+    // the filter found last time: the renderer asks for its mesh every frame
+    mutable Ref<MeshFilter> filter_;
 };
 
 /// A renderer whose mesh follows a skeleton. Our characters are rigid parts on bone
@@ -74,11 +80,14 @@ public:
     std::vector<Ref<Transform>> bones;
 
     const Mesh* drawnMesh() const override { return mesh_.get(); }
-    Transform* drawnTransform() const;
+    Transform* drawnTransform() const override;
 
 private:
     std::shared_ptr<Mesh> mesh_;
 };
+
+/// the world box around a local box carried by `localToWorld`
+MeshBounds WorldBounds(const MeshBounds& local, const glm::mat4& localToWorld);
 
 /// An object with a MeshFilter holding the shared primitive mesh and a MeshRenderer
 /// with `material` (the default material when null).

@@ -27,15 +27,29 @@ class Emitter {
 public:
     explicit Emitter(std::vector<OverlayBatch>& out) : out_(out) {}
 
-    void Begin(std::shared_ptr<Texture2D> tex, bool alphaOnly, const ui::UIDrawItem& item) {
-        if (out_.empty() || out_.back().texture != tex || out_.back().alphaOnly != alphaOnly) {
-            OverlayBatch b;
-            b.texture = std::move(tex);
-            b.alphaOnly = alphaOnly;
-            out_.push_back(std::move(b));
-        }
+    // Starts the pictures of `item`. Plain rectangles (no texture) may join a batch
+    // drawn from a glyph page, through the page's white spot, and the other way round
+    // a batch of plain rectangles takes the page over: texts and bars between them
+    // then cost one draw.
+    void Begin(std::shared_ptr<Texture2D> tex, const ui::UIDrawItem& item) {
+        white_.reset();
         color_ = item.color;
         clip_ = item.clipped ? &item.clipRect : nullptr;
+        if (!out_.empty()) {
+            OverlayBatch& b = out_.back();
+            if (b.texture == tex) return;
+            if (!tex && (white_ = FontAtlas::WhiteSpot(b.texture.get()))) return;
+            if (!b.texture) {
+                if (auto w = FontAtlas::WhiteSpot(tex.get())) {
+                    b.texture = std::move(tex);
+                    for (OverlayVertex& v : b.vertices) v.uv = *w;
+                    return;
+                }
+            }
+        }
+        OverlayBatch b;
+        b.texture = std::move(tex);
+        out_.push_back(std::move(b));
     }
 
     void Triangle(Point a, Point b, Point c) {
@@ -70,10 +84,12 @@ public:
     }
 
 private:
-    void Push(Point p) { out_.back().vertices.push_back({p.pos, p.uv, color_}); }
+    void Push(Point p) { out_.back().vertices.push_back({p.pos, white_ ? *white_ : p.uv, color_}); }
     std::vector<OverlayBatch>& out_;
     Color color_;
     const ui::Rect* clip_ = nullptr;
+    // texture coordinates of white in the batch's page, for a plain rectangle drawn from it
+    std::optional<Vector2> white_;
 };
 
 // Maps the unit square of a rectangle (u right, v up) onto its screen corners and a
@@ -196,7 +212,7 @@ void DrawText(Emitter& e, const ui::UIDrawItem& item, std::vector<GlyphQuad>& qu
     quads.clear();
     LayoutText(block, r.width, r.height, quads);
     for (const GlyphQuad& q : quads) {
-        e.Begin(q.atlas->texture(), true, item);
+        e.Begin(q.atlas->texture(), item);
         Vector2 lo{r.x + q.min.x, r.y + q.min.y}, hi{r.x + q.max.x, r.y + q.max.y};
         e.Quad({lo, q.uvMin}, {{lo.x, hi.y}, {q.uvMin.x, q.uvMax.y}}, {hi, q.uvMax}, {{hi.x, lo.y}, {q.uvMax.x, q.uvMin.y}});
     }
@@ -211,14 +227,14 @@ void UIPass::Build(const std::vector<ui::UIDrawItem>& items, std::vector<Overlay
         switch (item.kind) {
         case ui::DrawKind::Image: {
             std::shared_ptr<Texture2D> tex = item.sprite.empty() ? nullptr : Textures::Find(item.sprite.key);
-            e.Begin(tex, false, item);
+            e.Begin(tex, item);
             DrawImage(e, item, FrameOf(item, item.sprite.empty() ? ui::Rect{0, 0, 1, 1} : item.sprite.uv));
             break;
         }
         case ui::DrawKind::RawImage: {
             std::shared_ptr<Texture2D> tex = item.texture.id ? Textures::FromHandle(item.texture.id) : nullptr;
             if (!tex && !item.texture.key.empty()) tex = Textures::Find(item.texture.key);
-            e.Begin(tex, false, item);
+            e.Begin(tex, item);
             Square f = FrameOf(item, item.uvRect);
             e.Quad(f.At(0, 0), f.At(0, 1), f.At(1, 1), f.At(1, 0));
             break;

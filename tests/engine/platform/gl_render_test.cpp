@@ -188,6 +188,36 @@ TEST_F(GLRender, OneMaterialDrawsInOneCallAndLargeMeshesAsInstances) {
     EXPECT_TRUE(ColorNear(At(Camera::main()->WorldToScreenPoint({-1.5f, 3, 15})), Color::black()));
 }
 
+TEST_F(GLRender, TurnedScaledAndMirroredMeshesShowTheirFronts) {
+    MakeCamera(Color::black());
+    // the far faces of a closed mesh would show instead if fronts were taken for backs
+    auto m = std::make_shared<Material>("Lit", Color::white());
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetRotation(Quaternion::identity());
+    sunObject->AddComponent<Light>();
+    RenderSettings::SetAmbientLight(Color::black());
+    struct Case {
+        const char* what;
+        Vector3 scale, euler;
+    } cases[] = {{"plain", {2, 2, 2}, {0, 0, 0}},
+                 {"turned", {2, 2, 2}, {0, 30, 0}},
+                 {"stretched", {3, 1, 0.5f}, {0, 0, 0}},
+                 {"mirrored", {-2, 2, 2}, {0, 0, 0}},
+                 {"mirrored twice", {-2, -2, 2}, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        // a wedge: its front faces the camera with full light, its back slopes away
+        GameObject* g = CreatePrimitive(PrimitiveType::Wedge, m);
+        g->transform()->SetPosition({0, 0, 8});
+        g->transform()->SetEulerAngles(c.euler);
+        g->transform()->SetLocalScale(c.scale);
+        Draw();
+        EXPECT_GT(renderer->stats().triangles, 0) << c.what;
+        EXPECT_LE(renderer->stats().triangles, 6) << c.what << ": faces turned away are left out";
+        EXPECT_GT(At(centreX(), centreY()).r, 0.05f) << c.what << ": a front face is seen";
+        DestroyImmediate(g);
+    }
+}
+
 TEST_F(GLRender, OverlayIsDrawnOverTheWorldAtFullSize) {
     MakeCamera(Color::black());
     Box({0, 0, 10}, Unlit(Color::red()), {30, 30, 1});

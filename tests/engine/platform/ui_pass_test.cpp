@@ -164,6 +164,29 @@ TEST_F(UIDraw, TextInksInsideItsRectangleAndFollowsTheRichTextTags) {
     EXPECT_NEAR(static_cast<float>(sumX) / n, r.center().x, 6);
 }
 
+TEST_F(UIDraw, TextsAndPlainRectanglesBetweenThemShareOneDraw) {
+    // bar, label, bold label at another size, bar: one texture serves them all
+    const ui::Rect bar1{20, 20, 200, 20}, bar2{20, 160, 200, 20};
+    Widget<ui::Image>(bar1)->color = Color::red();
+    ui::Text* label = Widget<ui::Text>({20, 60, 300, 40});
+    label->text = "Distance 1,234 m";
+    label->fontSize = 20;
+    ui::Text* bold = Widget<ui::Text>({20, 110, 300, 40});
+    bold->text = "<b>Kills</b> 56";
+    bold->fontSize = 26;
+    Widget<ui::Image>(bar2)->color = Color::green();
+    Tick();
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    // the bars keep their colour all over, drawn from the glyph page's white spot
+    EXPECT_EQ(Count(bar1, Color::red()).first, static_cast<int>(bar1.width * bar1.height));
+    EXPECT_EQ(Count(bar2, Color::green()).first, static_cast<int>(bar2.width * bar2.height));
+    int ink = 0;
+    for (int y = 60; y < 150; ++y)
+        for (int x = 20; x < 320; ++x) ink += At(x, y).r > 0.5f && At(x, y).g > 0.5f ? 1 : 0;
+    EXPECT_GT(ink, 300) << "both labels are drawn";
+}
+
 TEST_F(UIDraw, MaskedItemsAreClippedAndCanvasGroupsFade) {
     ui::Image* panel = Widget<ui::Image>({0, 0, 100, 100});
     panel->color = {1, 1, 1, 1};

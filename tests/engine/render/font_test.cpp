@@ -42,6 +42,28 @@ TEST(Font, AtlasMeasuresAndDecodesUtf8) {
     EXPECT_EQ(NextCodepoint(bad, i), 0xFFFDu);
     EXPECT_LE(i, bad.size());
     EXPECT_GT(regular->lineHeight(), 20 * 0.9f);
+
+    // atlases share a glyph page whose white spot is opaque white; other textures have none
+    auto big = FontAtlas::Get("DejaVuSans", true, 31);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(regular->texture(), bold->texture());
+    EXPECT_EQ(big->texture(), regular->texture());
+    auto spot = FontAtlas::WhiteSpot(regular->texture().get());
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_EQ(regular->texture()->GetPixelBilinear(spot->x, spot->y), Color::white());
+    EXPECT_FALSE(FontAtlas::WhiteSpot(Texture2D::White().get()).has_value());
+    // every glyph lies inside the page and shows some ink there
+    const FontAtlas::Glyph* g = big->Find('W');
+    ASSERT_NE(g, nullptr);
+    EXPECT_GT(g->u1, g->u0);
+    EXPECT_GT(g->v1, g->v0);
+    EXPECT_GE(g->u0, 0);
+    EXPECT_LE(g->v1, 1);
+    float ink = 0;
+    for (int i = 1; i < 8; ++i)
+        for (int j = 1; j < 8; ++j)
+            ink = std::max(ink, big->texture()->GetPixelBilinear(g->u0 + (g->u1 - g->u0) * i / 8, g->v0 + (g->v1 - g->v0) * j / 8).a);
+    EXPECT_GT(ink, 0.9f);
 }
 
 TEST(Font, LayoutWrapsBreaksAndAligns) {

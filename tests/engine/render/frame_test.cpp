@@ -112,24 +112,51 @@ TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
     EXPECT_FLOAT_EQ(f.lighting.pointLights.back().position.z, 5.0f * RenderWorld::kMaxPointLights);
 }
 
-TEST_F(FrameTest, SmallFarRoundBodiesUseTheirLowDetailMesh) {
+TEST_F(FrameTest, EachLevelOfDetailTakesOverBelowItsParentsPixelSize) {
+    // a unit box spans sqrt(3) * 623.5 / distance pixels here (60 degrees over 720 rows)
+    auto full = Mesh::Box(), mid = Mesh::Box(), coarse = Mesh::Box();
+    full->lowDetail = mid;
+    full->lowDetailPixels = 100;
+    mid->lowDetail = coarse;
+    mid->lowDetailPixels = 20;
     auto m = std::make_shared<Material>();
-    const Mesh* full = PrimitiveMesh(PrimitiveType::Sphere).get();
-    ASSERT_NE(full->lowDetail, nullptr);
-    EXPECT_LT(full->lowDetail->triangleCount() * 3, full->triangleCount());
-    GameObject* near = CreatePrimitive(PrimitiveType::Sphere, m);
-    near->transform()->SetPosition({0, 0, 10});
-    GameObject* far = CreatePrimitive(PrimitiveType::Sphere, m);
-    far->transform()->SetPosition({0, 0, 90});
-    // large enough, the far one keeps its detail
-    GameObject* big = CreatePrimitive(PrimitiveType::Sphere, m);
-    big->transform()->SetPosition({20, 0, 90});
-    big->transform()->SetLocalScale({8, 8, 8});
+    struct Case {
+        float distance, scale;
+        const Mesh* expected;
+    } cases[] = {{5, 1, full.get()},       // 216 px
+                 {20, 1, mid.get()},       // 54 px
+                 {80, 1, coarse.get()},    // 13.5 px
+                 {80, 10, full.get()}};    // 135 px: large enough to keep its detail
+    for (const Case& c : cases) {
+        GameObject* g = GameObject::Create("Item");
+        g->AddComponent<MeshFilter>()->SetSharedMesh(full);
+        g->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        g->transform()->SetPosition({c.scale > 1 ? 30.0f : 0.0f, 0, c.distance});
+        g->transform()->SetLocalScale({c.scale, c.scale, c.scale});
+    }
     Frame f = Build();
-    ASSERT_EQ(f.views[0].opaque.size(), 3u);
+    ASSERT_EQ(f.views[0].opaque.size(), std::size(cases));
     for (const DrawItem& d : f.views[0].opaque) {
-        bool small = d.distance > 50 && d.distance < 91;
-        EXPECT_EQ(d.mesh, small ? full->lowDetail.get() : full) << d.distance;
+        const Case* match = nullptr;
+        for (const Case& c : cases)
+            if (std::abs(d.distance - Vector3{c.scale > 1 ? 30.0f : 0.0f, 0, c.distance}.magnitude()) < 0.01f) match = &c;
+        ASSERT_NE(match, nullptr) << d.distance;
+        EXPECT_EQ(d.mesh, match->expected) << d.distance;
+    }
+}
+
+TEST_F(FrameTest, RoundPrimitivesGetCoarserAtEveryLevel) {
+    for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Cone, PrimitiveType::Capsule}) {
+        const Mesh* m = PrimitiveMesh(t).get();
+        int levels = 0;
+        for (; m->lowDetail; m = m->lowDetail.get(), ++levels) {
+            EXPECT_LT(m->lowDetail->triangleCount(), m->triangleCount()) << m->name;
+            EXPECT_TRUE(m->lowDetail->valid());
+            if (m->lowDetail->lowDetail) {
+                EXPECT_LT(m->lowDetail->lowDetailPixels, m->lowDetailPixels);
+            }
+        }
+        EXPECT_EQ(levels, 2) << m->name;
     }
 }
 
