@@ -213,6 +213,56 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::Icosphere(float radius, int subdivisions) {
+    auto m = std::make_shared<Mesh>("Sphere");
+    const float t = (1 + std::sqrt(5.0f)) / 2;
+    const Vector3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
+                              {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    // turned about z so that a corner sits on each pole: the sphere is exactly as tall as wide
+    const float turn = std::atan2(1.0f, t), cs = std::cos(turn), sn = std::sin(turn);
+    auto corner = [&](int i) {
+        Vector3 p = corners[i].normalized();
+        return Vector3{p.x * cs - p.y * sn, p.x * sn + p.y * cs, p.z};
+    };
+    std::vector<std::array<Vector3, 3>> tris;
+    for (const auto& f : faces) tris.push_back({corner(f[0]), corner(f[1]), corner(f[2])});
+    // each subdivision cuts every triangle into four, the new corners pushed out onto the sphere
+    for (int s = 0; s < std::clamp(subdivisions, 0, 5); ++s) {
+        std::vector<std::array<Vector3, 3>> next;
+        for (const auto& [a, b, c] : tris) {
+            Vector3 ab = (a + b).normalized(), bc = (b + c).normalized(), ca = (c + a).normalized();
+            next.push_back({a, ab, ca});
+            next.push_back({ab, b, bc});
+            next.push_back({ca, bc, c});
+            next.push_back({ab, bc, ca});
+        }
+        tris.swap(next);
+    }
+    for (auto [a, b, c] : tris) {
+        // clockwise seen from outside
+        if (Vector3::Dot(Vector3::Cross(b - a, c - a), a + b + c) < 0) std::swap(b, c);
+        // wrapped around the y axis like the other round bodies; a triangle across the
+        // seam takes its corners' u past 1 rather than back across the whole texture
+        Vector2 uv[3];
+        Vector3 p[3] = {a, b, c};
+        Vector3 mid = (a + b + c) / 3.0f;
+        float centre = std::atan2(mid.x, mid.z) / (2 * Mathf::PI) + 0.5f;
+        for (int k = 0; k < 3; ++k) {
+            bool pole = std::abs(p[k].y) > 0.9999f;
+            float u = pole ? centre : std::atan2(p[k].x, p[k].z) / (2 * Mathf::PI) + 0.5f;
+            if (u - centre > 0.5f) u -= 1;
+            if (centre - u > 0.5f) u += 1;
+            uv[k] = {u, std::asin(std::clamp(p[k].y, -1.0f, 1.0f)) / Mathf::PI + 0.5f};
+        }
+        m->AddTriangle(a * radius, b * radius, c * radius, uv[0], uv[1], uv[2]);
+    }
+    m->Weld();
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, int rings) {
     auto m = std::make_shared<Mesh>("Capsule");
     segments = std::max(3, segments);
@@ -262,22 +312,24 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
         meshes[static_cast<int>(PrimitiveType::Wedge)] = Mesh::Wedge();
         meshes[static_cast<int>(PrimitiveType::Cylinder)] = Mesh::Cylinder(0.5f, 2, 12);
         meshes[static_cast<int>(PrimitiveType::Cone)] = Mesh::Cone(0.5f, 1, 12);
-        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Sphere(0.5f, 12, 6);
+        meshes[static_cast<int>(PrimitiveType::Sphere)] = Mesh::Icosphere(0.5f, 2);
         meshes[static_cast<int>(PrimitiveType::Capsule)] = Mesh::Capsule(0.5f, 2, 12, 3);
         meshes[static_cast<int>(PrimitiveType::Plane)] = Mesh::Plane(10, 10, 1);
         // Round bodies need fewer sides the fewer pixels they cover: each step keeps the
-        // sides of the outline some 15 to 20 pixels long.
-        auto chain = [](PrimitiveType t, std::shared_ptr<Mesh> mid, std::shared_ptr<Mesh> far) {
+        // sides of the outline some 15 to 25 pixels long. (A level takes over below its
+        // parent's pixel size, measured across the bounds' diagonal.)
+        auto chain = [](PrimitiveType t, float midBelow, std::shared_ptr<Mesh> mid, float farBelow,
+                        std::shared_ptr<Mesh> far) {
             auto& full = meshes[static_cast<int>(t)];
             full->lowDetail = std::move(mid);
-            full->lowDetailPixels = 48;
+            full->lowDetailPixels = midBelow;
             full->lowDetail->lowDetail = std::move(far);
-            full->lowDetail->lowDetailPixels = 20;
+            full->lowDetail->lowDetailPixels = farBelow;
         };
-        chain(PrimitiveType::Cylinder, Mesh::Cylinder(0.5f, 2, 8), Mesh::Cylinder(0.5f, 2, 5));
-        chain(PrimitiveType::Cone, Mesh::Cone(0.5f, 1, 8), Mesh::Cone(0.5f, 1, 5));
-        chain(PrimitiveType::Sphere, Mesh::Sphere(0.5f, 8, 4), Mesh::Sphere(0.5f, 5, 3));
-        chain(PrimitiveType::Capsule, Mesh::Capsule(0.5f, 2, 8, 2), Mesh::Capsule(0.5f, 2, 5, 1));
+        chain(PrimitiveType::Cylinder, 64, Mesh::Cylinder(0.5f, 2, 8), 28, Mesh::Cylinder(0.5f, 2, 5));
+        chain(PrimitiveType::Cone, 64, Mesh::Cone(0.5f, 1, 8), 28, Mesh::Cone(0.5f, 1, 5));
+        chain(PrimitiveType::Sphere, 160, Mesh::Icosphere(0.5f, 1), 40, Mesh::Icosphere(0.5f, 0));
+        chain(PrimitiveType::Capsule, 64, Mesh::Capsule(0.5f, 2, 8, 2), 28, Mesh::Capsule(0.5f, 2, 5, 1));
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
     });
     return meshes[static_cast<size_t>(type)];

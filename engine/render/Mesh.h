@@ -91,6 +91,9 @@ public:
     /// apex at +height/2, base at -height/2
     static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1, int segments = 12);
     static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 12, int rings = 8);
+    /// a sphere of even triangles: an icosahedron whose faces are cut in four
+    /// `subdivisions` times (0..5: 20, 80, 320, ... triangles)
+    static std::shared_ptr<Mesh> Icosphere(float radius = 0.5f, int subdivisions = 2);
     /// along y; total height includes both caps
     static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2, int segments = 12, int rings = 4);
     /// in the xz plane facing +y, `width` along x and `depth` along z

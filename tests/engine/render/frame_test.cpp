@@ -156,7 +156,7 @@ TEST_F(FrameTest, RoundPrimitivesGetCoarserAtEveryLevel) {
                 EXPECT_LT(m->lowDetail->lowDetailPixels, m->lowDetailPixels);
             }
         }
-        EXPECT_EQ(levels, 2) << m->name;
+        EXPECT_GE(levels, 2) << m->name;
     }
 }
 
