@@ -318,18 +318,19 @@ std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType type) {
         // Round bodies need fewer sides the fewer pixels they cover: each step keeps the
         // sides of the outline some 15 to 25 pixels long. (A level takes over below its
         // parent's pixel size, measured across the bounds' diagonal.)
-        auto chain = [](PrimitiveType t, float midBelow, std::shared_ptr<Mesh> mid, float farBelow,
-                        std::shared_ptr<Mesh> far) {
-            auto& full = meshes[static_cast<int>(t)];
-            full->lowDetail = std::move(mid);
-            full->lowDetailPixels = midBelow;
-            full->lowDetail->lowDetail = std::move(far);
-            full->lowDetail->lowDetailPixels = farBelow;
+        auto chain = [](PrimitiveType t, std::initializer_list<std::pair<float, std::shared_ptr<Mesh>>> levels) {
+            Mesh* parent = meshes[static_cast<int>(t)].get();
+            for (const auto& [below, mesh] : levels) {
+                parent->lowDetail = mesh;
+                parent->lowDetailPixels = below;
+                parent = mesh.get();
+            }
         };
-        chain(PrimitiveType::Cylinder, 64, Mesh::Cylinder(0.5f, 2, 8), 28, Mesh::Cylinder(0.5f, 2, 5));
-        chain(PrimitiveType::Cone, 64, Mesh::Cone(0.5f, 1, 8), 28, Mesh::Cone(0.5f, 1, 5));
-        chain(PrimitiveType::Sphere, 160, Mesh::Icosphere(0.5f, 1), 40, Mesh::Icosphere(0.5f, 0));
-        chain(PrimitiveType::Capsule, 64, Mesh::Capsule(0.5f, 2, 8, 2), 28, Mesh::Capsule(0.5f, 2, 5, 1));
+        chain(PrimitiveType::Cylinder, {{64, Mesh::Cylinder(0.5f, 2, 8)}, {28, Mesh::Cylinder(0.5f, 2, 5)}});
+        chain(PrimitiveType::Cone, {{64, Mesh::Cone(0.5f, 1, 8)}, {28, Mesh::Cone(0.5f, 1, 5)}});
+        // the last sphere is an octahedron: four sides round, two rings
+        chain(PrimitiveType::Sphere, {{160, Mesh::Icosphere(0.5f, 1)}, {40, Mesh::Icosphere(0.5f, 0)}, {16, Mesh::Sphere(0.5f, 4, 2)}});
+        chain(PrimitiveType::Capsule, {{64, Mesh::Capsule(0.5f, 2, 8, 2)}, {28, Mesh::Capsule(0.5f, 2, 5, 1)}});
         meshes[static_cast<int>(PrimitiveType::Quad)] = Mesh::Quad();
     });
     return meshes[static_cast<size_t>(type)];

@@ -82,6 +82,9 @@ bool BoxOutside(const std::array<glm::vec4, 6>& planes, const MeshBounds& b) {
 void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, int height, FrameView& v,
                             int& culled) const {
     v.camera = cam;
+    v.opaque.clear();
+    v.transparent.clear();
+    v.world.clear();
     Camera::PixelRect pr = cam->pixelRect();
     // the camera measures against Screen, which the window keeps equal to width x height
     if (Screen::width() != width || Screen::height() != height) {
@@ -157,8 +160,9 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
         // near first inside a batch, so that the depth test spares hidden pixels
         return a.distance < b.distance;
     });
-    std::vector<DrawItem> sorted;
-    sorted.reserve(keys.size());
+    // the lists keep their storage from frame to frame (swapped, not freed)
+    std::vector<DrawItem>& sorted = sortScratch_;
+    sorted.clear();
     for (const Key& k : keys) sorted.push_back(v.opaque[k.index]);
     v.opaque.swap(sorted);
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -173,7 +177,7 @@ void RenderWorld::BuildFrame(int width, int height, Frame& out) const {
     out.height = height;
     out.widthScale = ScalableBufferManager::widthScaleFactor();
     out.heightScale = ScalableBufferManager::heightScaleFactor();
-    out.views.clear();
+    // views are kept, with their lists' storage, and refilled
     out.overlay.clear();
     out.culled = 0;
 

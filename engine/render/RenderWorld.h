@@ -159,6 +159,7 @@ private:
                    int& culled) const;
 
     mutable std::set<uint64_t> brokenMeshes_; // warned about once
+    mutable std::vector<DrawItem> sortScratch_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
