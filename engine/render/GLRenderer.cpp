@@ -296,6 +296,27 @@ int FogModeOf(const FrameLighting& L) {
     return !L.fog ? 0 : (L.fogMode == FogMode::Linear ? 1 : (L.fogMode == FogMode::Exponential ? 2 : 3));
 }
 
+// An allocator whose value-initialisation does nothing, for buffers that are resized
+// and then filled: a plain vector would clear the new elements first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // frames an unused mesh or texture stays on the GPU before it is let go
 constexpr uint64_t kEvictAfterFrames = 120;
 
@@ -338,8 +359,9 @@ struct GLRenderer::Impl {
     std::vector<BatchGroup> batchGroups;
     // per material run: the group drawn where the run stands, or -1
     std::vector<int> runGroups;
-    std::vector<float> batchVerts;
-    std::vector<uint32_t> batchIdx;
+    // grown with resize and then written: their new elements are left uninitialised
+    std::vector<float, UninitialisedAllocator<float>> batchVerts;
+    std::vector<uint32_t, UninitialisedAllocator<uint32_t>> batchIdx;
     GLuint overlayVao = 0, overlayVbo = 0;
     std::vector<OverlayVertex> overlayData;
     GLuint whiteTex = 0;
@@ -684,10 +706,11 @@ struct GLRenderer::Impl {
         uint32_t* idx = &batchIdx[at];
         // a mirroring matrix turns the corners' order round: put it back, so that the
         // fronts stay fronts for the rasteriser
-        const bool mirrored = glm::determinant(glm::mat3(M)) < 0;
+        const glm::mat3 linear(M);
+        const bool mirrored = glm::determinant(linear) < 0;
         const int second = mirrored ? 2 : 1, third = mirrored ? 1 : 2;
         // the eye in the mesh's space, where a front is on the positive side of its plane
-        const glm::vec3 e = eye ? glm::vec3(glm::inverse(M) * glm::vec4(eye->x, eye->y, eye->z, 1.0f)) : glm::vec3(0.0f);
+        const glm::vec3 e = eye ? glm::inverse(linear) * (eye->glm() - glm::vec3(M[3])) : glm::vec3(0.0f);
         for (size_t t = 0; t < cache.planes.size(); ++t) {
             const glm::vec4& pl = cache.planes[t];
             if (eye && e.x * pl.x + e.y * pl.y + e.z * pl.z - pl.w <= 0) continue;
@@ -770,8 +793,10 @@ struct GLRenderer::Impl {
         batchGroups.resize(used);
         for (BatchGroup& g : batchGroups) {
             if (g.tinted)
-                std::stable_sort(g.items.begin(), g.items.end(),
-                                 [&items](size_t a, size_t b) { return items[a].distance < items[b].distance; });
+                // near first; equal distances keep their order (no scratch buffer, unlike a stable sort)
+                std::sort(g.items.begin(), g.items.end(), [&items](size_t a, size_t b) {
+                    return items[a].distance < items[b].distance || (items[a].distance == items[b].distance && a < b);
+                });
             g.first = batchIdx.size();
             for (size_t k : g.items) {
                 const Material& m = *items[k].material;

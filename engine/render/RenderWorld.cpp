@@ -130,27 +130,21 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     }
     // materials whose nearest item is nearer go first: a rough front-to-back order that
     // lets the depth test skip hidden pixels, without breaking up the batches
-    std::unordered_map<const Material*, float> nearest;
+    std::unordered_map<const Material*, float>& nearest = nearestScratch_;
+    nearest.clear();
     for (const DrawItem& d : v.opaque) {
         auto [it, fresh] = nearest.emplace(d.material, d.distance);
         if (!fresh) it->second = std::min(it->second, d.distance);
     }
     // the sort keys gathered once, not looked up in every comparison
-    struct Key {
-        int queue;
-        float nearest;
-        uint64_t material, mesh;
-        float distance;
-        uint32_t index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(v.opaque.size());
+    std::vector<SortKey>& keys = keyScratch_;
+    keys.clear();
     for (size_t i = 0; i < v.opaque.size(); ++i) {
         const DrawItem& d = v.opaque[i];
         keys.push_back({d.material->renderQueue, nearest[d.material], d.material->id(), d.mesh->id(), d.distance,
                         static_cast<uint32_t>(i)});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.material != b.material) {
             if (a.nearest != b.nearest) return a.nearest < b.nearest;
@@ -163,7 +157,7 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     // the lists keep their storage from frame to frame (swapped, not freed)
     std::vector<DrawItem>& sorted = sortScratch_;
     sorted.clear();
-    for (const Key& k : keys) sorted.push_back(v.opaque[k.index]);
+    for (const SortKey& k : keys) sorted.push_back(v.opaque[k.index]);
     v.opaque.swap(sorted);
     std::stable_sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;

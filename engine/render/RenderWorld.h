@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -159,7 +160,17 @@ private:
                    int& culled) const;
 
     mutable std::set<uint64_t> brokenMeshes_; // warned about once
+    // scratch of BuildView, kept so that a frame allocates nothing once warm
+    struct SortKey {
+        int queue;
+        float nearest;
+        uint64_t material, mesh;
+        float distance;
+        uint32_t index;
+    };
     mutable std::vector<DrawItem> sortScratch_;
+    mutable std::vector<SortKey> keyScratch_;
+    mutable std::unordered_map<const Material*, float> nearestScratch_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
