@@ -837,8 +837,12 @@ struct GLRenderer::Impl {
                     ++k;
                     continue;
                 }
+                // a mirroring matrix turns the winding round: such copies go in a run of
+                // their own, drawn with the front face swapped
+                auto mirrored = [&](size_t n) { return glm::determinant(glm::mat3(items[n].model)) < 0; };
+                const bool mirror = mirrored(k);
                 size_t j = k + 1;
-                while (j < end && items[j].mesh == mesh) ++j;
+                while (j < end && items[j].mesh == mesh && mirrored(j) == mirror) ++j;
                 if (!instancedBound) {
                     UseLit(*mat, false);
                     instancedBound = true;
@@ -853,7 +857,9 @@ struct GLRenderer::Impl {
                                           reinterpret_cast<void*>((instanceBase + k) * 64 + c * 16));
                     glVertexAttribDivisor(loc, 1);
                 }
+                if (mirror) glFrontFace(GL_CCW);
                 glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - k));
+                if (mirror) glFrontFace(GL_CW);
                 Submitted(static_cast<size_t>(g.indexCount / 3) * (j - k));
                 ++stats.drawCalls;
                 stats.triangles += static_cast<int>(g.indexCount / 3 * (j - k));

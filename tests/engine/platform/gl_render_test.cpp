@@ -204,6 +204,29 @@ TEST_F(GLRender, TurnedScaledAndMirroredMeshesShowTheirFronts) {
                  {"stretched", {3, 1, 0.5f}, {0, 0, 0}},
                  {"mirrored", {-2, 2, 2}, {0, 0, 0}},
                  {"mirrored twice", {-2, -2, 2}, {0, 0, 0}}};
+    // Large meshes go as instances rather than into the batch: the same must hold there.
+    // A red box sits inside a white ball, hidden as long as the ball shows its fronts.
+    auto big = Mesh::Sphere(0.5f, 48, 32);
+    ASSERT_GT(big->vertices.size(), 1024u);
+    auto white = std::make_shared<Material>("White", Color::white());
+    white->lit = false;
+    auto red = std::make_shared<Material>("Red", Color::red());
+    red->lit = false;
+    GameObject* inside = CreatePrimitive(PrimitiveType::Cube, red);
+    inside->transform()->SetPosition({0, 0, 8});
+    inside->transform()->SetLocalScale({0.3f, 0.3f, 0.3f});
+    for (const Case& c : cases) {
+        GameObject* g = GameObject::Create("Ball");
+        g->AddComponent<MeshFilter>()->SetSharedMesh(big);
+        g->AddComponent<MeshRenderer>()->SetSharedMaterial(white);
+        g->transform()->SetPosition({0, 0, 8});
+        g->transform()->SetEulerAngles(c.euler);
+        g->transform()->SetLocalScale(c.scale * 2.0f);
+        Draw();
+        EXPECT_TRUE(ColorNear(At(centreX(), centreY()), Color::white())) << c.what << " (instanced): the ball's front hides the box";
+        DestroyImmediate(g);
+    }
+    DestroyImmediate(inside);
     for (const Case& c : cases) {
         // a wedge: its front faces the camera with full light, its back slopes away
         GameObject* g = CreatePrimitive(PrimitiveType::Wedge, m);
