@@ -66,6 +66,15 @@ TEST(Mesh, IcospheresHaveEvenTrianglesOnTheSphere) {
             largest = std::max(largest, area);
         }
         EXPECT_LT(largest / smallest, 1.5f) << "no slivers at the poles, level " << level;
+        // wrapped texture coordinates: no triangle stretches back across the whole texture at the seam
+        for (size_t i = 0; i < m->triangles.size(); i += 3) {
+            float lo = 1e9f, hi = -1e9f;
+            for (int k = 0; k < 3; ++k) {
+                lo = std::min(lo, m->uv[m->triangles[i + k]].x);
+                hi = std::max(hi, m->uv[m->triangles[i + k]].x);
+            }
+            EXPECT_LT(hi - lo, 0.5f) << "level " << level << " triangle " << i / 3;
+        }
         for (const Vector3& p : m->vertices) EXPECT_NEAR(p.magnitude(), 0.5f, 1e-4f);
     }
 }
