@@ -100,7 +100,10 @@ void RenderWorld::BuildView(const Camera* cam, const FrameLighting&, int width, 
     v.background = cam->backgroundColor;
     auto planes = FrustumPlanes(v.projection * v.view);
     // pixels across per metre at one metre away
-    const float focal = v.viewport.height * 0.5f / std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
+    // (of the 3D target: at a lower render scale things cover fewer pixels, and their
+    // detail follows)
+    const float focal = v.viewport.height * ScalableBufferManager::heightScaleFactor() * 0.5f /
+                        std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f);
     for (const Renderer* r : renderers_) {
         const Mesh* mesh = r->drawnMesh();
         const auto& mats = r->sharedMaterials();

@@ -113,7 +113,8 @@ TEST_F(FrameTest, LightingTakesTheSunFogAndNearestPointLights) {
 }
 
 TEST_F(FrameTest, EachLevelOfDetailTakesOverBelowItsParentsPixelSize) {
-    // a unit box spans sqrt(3) * 623.5 / distance pixels here (60 degrees over 720 rows)
+    // a unit box spans sqrt(3) * 623.5 / distance pixels here (60 degrees over 720 rows);
+    // at half the render scale it covers half as many pixels of the 3D target
     auto full = Mesh::Box(), mid = Mesh::Box(), coarse = Mesh::Box();
     full->lowDetail = mid;
     full->lowDetailPixels = 100;
@@ -122,26 +123,32 @@ TEST_F(FrameTest, EachLevelOfDetailTakesOverBelowItsParentsPixelSize) {
     auto m = std::make_shared<Material>();
     struct Case {
         float distance, scale;
-        const Mesh* expected;
-    } cases[] = {{5, 1, full.get()},       // 216 px
-                 {20, 1, mid.get()},       // 54 px
-                 {80, 1, coarse.get()},    // 13.5 px
-                 {80, 10, full.get()}};    // 135 px: large enough to keep its detail
+        const Mesh* atFull;
+        const Mesh* atHalf;
+    } cases[] = {{5, 1, full.get(), full.get()},      // 216 px, 108 at half scale
+                 {20, 1, mid.get(), mid.get()},       // 54 px, 27
+                 {80, 1, coarse.get(), coarse.get()}, // 13.5 px
+                 {80, 10, full.get(), mid.get()}};    // 135 px, 67
+    auto at = [](const Case& c) { return Vector3{c.scale > 1 ? 30.0f : 0.0f, 0, c.distance}; };
     for (const Case& c : cases) {
         GameObject* g = GameObject::Create("Item");
         g->AddComponent<MeshFilter>()->SetSharedMesh(full);
         g->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-        g->transform()->SetPosition({c.scale > 1 ? 30.0f : 0.0f, 0, c.distance});
+        g->transform()->SetPosition(at(c));
         g->transform()->SetLocalScale({c.scale, c.scale, c.scale});
     }
-    Frame f = Build();
-    ASSERT_EQ(f.views[0].opaque.size(), std::size(cases));
-    for (const DrawItem& d : f.views[0].opaque) {
-        const Case* match = nullptr;
-        for (const Case& c : cases)
-            if (std::abs(d.distance - Vector3{c.scale > 1 ? 30.0f : 0.0f, 0, c.distance}.magnitude()) < 0.01f) match = &c;
-        ASSERT_NE(match, nullptr) << d.distance;
-        EXPECT_EQ(d.mesh, match->expected) << d.distance;
+    for (float renderScale : {1.0f, 0.5f}) {
+        ScalableBufferManager::ResizeBuffers(renderScale, renderScale);
+        Frame f = Build();
+        ScalableBufferManager::ResizeBuffers(1, 1);
+        ASSERT_EQ(f.views[0].opaque.size(), std::size(cases));
+        for (const DrawItem& d : f.views[0].opaque) {
+            const Case* match = nullptr;
+            for (const Case& c : cases)
+                if (std::abs(d.distance - at(c).magnitude()) < 0.01f) match = &c;
+            ASSERT_NE(match, nullptr) << d.distance;
+            EXPECT_EQ(d.mesh, renderScale < 1 ? match->atHalf : match->atFull) << d.distance << " at scale " << renderScale;
+        }
     }
 }
 
