@@ -64,8 +64,27 @@ function(deadline_test name)
     DEPS ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests hands a list-valued property on as separate words (a second
+  # label became a property of its own), so labels and the environment are set on the
+  # discovered tests by a script that runs after the list is read.
+  set(props "")
+  if(ARG_LABELS)
+    string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
+  endif()
+  # Tests that open a window run the system's windowing, desktop-bus and GL driver
+  # libraries, which leave allocations behind at exit that LeakSanitizer reports but
+  # cannot trace (no frame pointers, driver modules unloaded). They keep every other
+  # sanitizer check.
+  if("gl" IN_LIST ARG_LABELS AND DEADLINE_SANITIZE MATCHES "address")
+    string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
+  endif()
+  if(props)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${script}"
+      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES${props})\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()
 
 # deadline_bench(name SOURCES a_bench.cpp ... DEPS lib ...)
