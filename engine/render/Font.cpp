@@ -42,6 +42,10 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
     return !out.empty();
 }
 
+// the first byte of pixel (x, y) of a w x h RGBA texture, `y` counted from the top as
+// the packers do (texture rows run bottom up)
+size_t TopDownPixel(int w, int h, int x, int y) { return (static_cast<size_t>(h - 1 - y) * w + x) * 4; }
+
 // A glyph page: atlases are packed into it side by side as they are made.
 struct GlyphPage {
     static constexpr int kSide = 1024;
@@ -60,11 +64,9 @@ struct GlyphPage {
         int x = 0, y = 0;
         Place(4, 4, x, y);
         for (int dy = 0; dy < 4; ++dy)
-            for (int dx = 0; dx < 4; ++dx) px[PixelIndex(x + dx, y + dy) + 3] = 255;
+            for (int dx = 0; dx < 4; ++dx) px[TopDownPixel(kSide, kSide, x + dx, y + dy) + 3] = 255;
         white = {(x + 2.0f) / kSide, 1 - (y + 2.0f) / kSide};
     }
-    // `y` counts rows from the top, as the packers do; texture rows run bottom up
-    static size_t PixelIndex(int x, int y) { return (static_cast<size_t>(kSide - 1 - y) * kSide + x) * 4; }
     // a free w x h place (a pixel of padding kept around it), or false when full
     bool Place(int w, int h, int& x, int& y) {
         stbrp_rect r{};
@@ -263,10 +265,9 @@ FontAtlas::FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::stri
         bx = by = 0;
     }
     auto& px = texture_->mutablePixels();
-    // stb rows run top down; texture rows bottom up
     for (int y = 0; y < usedH; ++y)
         for (int x = 0; x < usedW; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(pageH - 1 - (by + y)) * pageW + bx + x) * 4];
+            uint8_t* p = &px[TopDownPixel(pageW, pageH, bx + x, by + y)];
             p[0] = p[1] = p[2] = 255;
             p[3] = coverage[static_cast<size_t>(y) * width + x];
         }

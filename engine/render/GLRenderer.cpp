@@ -317,6 +317,9 @@ struct UninitialisedAllocator : std::allocator<T> {
     }
 };
 
+// whether a model matrix mirrors what it draws, turning its triangles' winding round
+bool Mirrors(const glm::mat4& model) { return glm::determinant(glm::mat3(model)) < 0; }
+
 // frames an unused mesh or texture stays on the GPU before it is let go
 constexpr uint64_t kEvictAfterFrames = 120;
 
@@ -392,7 +395,7 @@ struct GLRenderer::Impl {
             // world position, uv, colour: the lit shader's locations 0, 2 and 3
             glBindVertexArray(b.vao);
             glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-            const GLsizei stride = 9 * sizeof(float);
+            const GLsizei stride = kBatchFloats * sizeof(float);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
             glEnableVertexAttribArray(2);
@@ -706,11 +709,10 @@ struct GLRenderer::Impl {
         uint32_t* idx = &batchIdx[at];
         // a mirroring matrix turns the corners' order round: put it back, so that the
         // fronts stay fronts for the rasteriser
-        const glm::mat3 linear(M);
-        const bool mirrored = glm::determinant(linear) < 0;
+        const bool mirrored = Mirrors(M);
         const int second = mirrored ? 2 : 1, third = mirrored ? 1 : 2;
         // the eye in the mesh's space, where a front is on the positive side of its plane
-        const glm::vec3 e = eye ? glm::inverse(linear) * (eye->glm() - glm::vec3(M[3])) : glm::vec3(0.0f);
+        const glm::vec3 e = eye ? glm::inverse(glm::mat3(M)) * (eye->glm() - glm::vec3(M[3])) : glm::vec3(0.0f);
         for (size_t t = 0; t < cache.planes.size(); ++t) {
             const glm::vec4& pl = cache.planes[t];
             if (eye && e.x * pl.x + e.y * pl.y + e.z * pl.z - pl.w <= 0) continue;
@@ -839,10 +841,9 @@ struct GLRenderer::Impl {
                 }
                 // a mirroring matrix turns the winding round: such copies go in a run of
                 // their own, drawn with the front face swapped
-                auto mirrored = [&](size_t n) { return glm::determinant(glm::mat3(items[n].model)) < 0; };
-                const bool mirror = mirrored(k);
+                const bool mirror = Mirrors(items[k].model);
                 size_t j = k + 1;
-                while (j < end && items[j].mesh == mesh && mirrored(j) == mirror) ++j;
+                while (j < end && items[j].mesh == mesh && Mirrors(items[j].model) == mirror) ++j;
                 if (!instancedBound) {
                     UseLit(*mat, false);
                     instancedBound = true;
