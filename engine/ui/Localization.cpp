@@ -35,36 +35,75 @@ void Localization::LoadFolder(const std::string& folder) {
     tables_.clear();
     order_.clear();
     const std::string dir = folder.empty() ? FileUtil::Join(Application::assetsPath(), "localisation") : folder;
+    // <language>.json, then <language>/*.json in name order: each subsystem keeps its texts
+    // in a file of its own, and a key given twice is a fault worth a warning
+    std::map<std::string, std::vector<std::filesystem::path>> files;
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-    if (ec) Log::Warning("Localisation: cannot read {}: {}", dir, ec.message());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
-        auto text = FileUtil::ReadFile(f.string());
-        if (!text) {
-            Log::Warning("Localisation: cannot read {}", f.string());
-            continue;
-        }
-        LoadLanguage(f.stem().string(), *text);
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const auto& path = entry.path();
+        if (entry.is_regular_file() && path.extension() == ".json") files[path.stem().string()].push_back(path);
     }
+    if (ec) Log::Warning("Localisation: cannot read {}: {}", dir, ec.message());
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (!entry.is_directory()) continue;
+        std::vector<std::filesystem::path> parts;
+        std::error_code sub;
+        for (const auto& f : std::filesystem::directory_iterator(entry.path(), sub))
+            if (f.is_regular_file() && f.path().extension() == ".json") parts.push_back(f.path());
+        std::sort(parts.begin(), parts.end());
+        auto& list = files[entry.path().filename().string()];
+        list.insert(list.end(), parts.begin(), parts.end());
+    }
+    for (const auto& [language, paths] : files) {
+        Table merged;
+        bool any = false;
+        for (const auto& f : paths) {
+            auto text = FileUtil::ReadFile(f.string());
+            if (!text) {
+                Log::Warning("Localisation: cannot read {}", f.string());
+                continue;
+            }
+            auto table = ParseTable(f.string(), *text);
+            if (!table) continue;
+            any = true;
+            for (auto& [key, value] : *table)
+                if (!merged.emplace(key, std::move(value)).second)
+                    Log::Warning("Localisation: {} gives the key \"{}\" of {} a second time", f.string(), key, language);
+        }
+        if (any) Install(language, std::move(merged));
+    }
+}
+
+std::optional<Localization::Table> Localization::ParseTable(const std::string& source, std::string_view json) {
+    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Warning("Localisation: {} is not a JSON object of texts", source);
+        return std::nullopt;
+    }
+    Table table;
+    std::vector<std::string> skipped;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it->is_string()) table[it.key()] = it->get<std::string>();
+        else skipped.push_back(it.key());
+    }
+    if (!skipped.empty()) {
+        std::string keys;
+        for (size_t i = 0; i < skipped.size() && i < 5; ++i) keys += (i ? ", " : "") + skipped[i];
+        if (skipped.size() > 5) keys += ", ...";
+        Log::Warning("Localisation: {} entries of {} are not texts and were skipped: {}", skipped.size(), source, keys);
+    }
+    return table;
 }
 
 bool Localization::LoadLanguage(const std::string& language, std::string_view json) {
     loaded_ = true;
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning("Localisation: the table of {} is not a JSON object of texts", language);
-        return false;
-    }
-    std::map<std::string, std::string, std::less<>> table;
-    int skipped = 0;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it->is_string()) table[it.key()] = it->get<std::string>();
-        else ++skipped;
-    }
-    if (skipped > 0) Log::Warning("Localisation: {} entries of {} are not texts and were skipped", skipped, language);
+    auto table = ParseTable("the table of " + language, json);
+    if (!table) return false;
+    Install(language, std::move(*table));
+    return true;
+}
+
+void Localization::Install(const std::string& language, Table table) {
     if (!tables_.contains(language)) {
         order_.push_back(language);
         std::sort(order_.begin(), order_.end());
@@ -78,7 +117,6 @@ bool Localization::LoadLanguage(const std::string& language, std::string_view js
         else current_ = order_.front();
     }
     RefreshAll();
-    return true;
 }
 
 const std::vector<std::string>& Localization::languages() {

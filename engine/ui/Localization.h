@@ -1,8 +1,8 @@
 #pragma once
 // Localisation: translated texts by key, one table per language.
 //
-// Tables are assets/localisation/<language>.json, each a flat JSON object from key
-// to text, loaded on first use. The current language starts as the system's (LC_ALL,
+// Tables are assets/localisation/<language>.json and assets/localisation/<language>/*.json,
+// each a flat JSON object from key to text, merged per language and loaded on first use. The current language starts as the system's (LC_ALL,
 // LC_MESSAGES, LANG) when there is a table for it, else "en", else the first table.
 // Texts may hold tokens written {Name}, filled per text (LocalizedText::SetToken or a
 // LocalizationToken below the text) or for every text (a global token).
@@ -56,12 +56,16 @@ public:
     void Unregister(LocalizedText* t);
 
 private:
+    using Table = std::map<std::string, std::string, std::less<>>;
+    /// a flat object of texts; none, with one warning naming `source`, when it is not one
+    static std::optional<Table> ParseTable(const std::string& source, std::string_view json);
+    void Install(const std::string& language, Table table);
     void EnsureLoaded();
     void RefreshAll();
 
     bool loaded_ = false;
     std::vector<std::string> order_;
-    std::map<std::string, std::map<std::string, std::string, std::less<>>> tables_;
+    std::map<std::string, Table> tables_;
     std::string current_;
     /// SetLanguage picked current_ (otherwise it follows the system as tables arrive)
     bool chosen_ = false;

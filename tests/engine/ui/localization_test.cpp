@@ -101,11 +101,22 @@ TEST_F(Localisation, TablesLoadFromTheAssetsFolder) {
     FileUtil::WriteFileAtomic((dir / "fr.json").string(), R"({"Yes": "Oui"})");
     FileUtil::WriteFileAtomic((dir / "xx.json").string(), "[not a table");
     FileUtil::WriteFileAtomic((dir / "notes.txt").string(), "ignored");
+    // a language's folder adds its files' texts; a key given twice keeps the first and warns
+    std::filesystem::create_directories(dir / "fr");
+    FileUtil::WriteFileAtomic((dir / "fr" / "b.json").string(), R"({"No": "Non", "Yes": "Oui!"})");
+    FileUtil::WriteFileAtomic((dir / "fr" / "a.json").string(), R"({"Maybe": "Peut-être"})");
+    std::filesystem::create_directories(dir / "de");
+    FileUtil::WriteFileAtomic((dir / "de" / "x.json").string(), R"({"Yes": "Ja"})");
 
     Log::Capture log;
     Localization& fresh = Localization::Get();
     fresh.LoadFolder(dir.string());
-    EXPECT_EQ(fresh.languages(), (std::vector<std::string>{"en", "fr"}));
+    EXPECT_EQ(fresh.languages(), (std::vector<std::string>{"de", "en", "fr"}));
+    EXPECT_EQ(fresh.Get("de", "Yes"), "Ja");
+    EXPECT_EQ(fresh.Get("fr", "Yes"), "Oui");
+    EXPECT_EQ(fresh.Get("fr", "No"), "Non");
+    EXPECT_EQ(fresh.Get("fr", "Maybe"), "Peut-être");
+    EXPECT_EQ(log.Count("second time"), 1);
     EXPECT_EQ(log.Count("xx"), 1);
     EXPECT_EQ(log.Count("skipped"), 1);
     EXPECT_EQ(fresh.Get("en", "N"), std::nullopt);
