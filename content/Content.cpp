@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -33,6 +34,7 @@ void RegisterAll() {
     showcase::Register();
     RegisterVehicles();
     road::Register();
+    packs::Register();
     scenes::RegisterGame();
 }
 

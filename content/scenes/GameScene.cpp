@@ -3,10 +3,12 @@
 #include "content/audio/AudioContent.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/EndPanels.h"
+#include "content/packs/Packs.h"
 
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/run/StageCheck.h"
 #include "game/data/Data.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -387,6 +389,10 @@ void Build() {
     u.firstPlayArrow = arrow;
     u.message = message;
     gc->skyLight = sky;
+    gc->repairPack = {content::packs::kPaths[0]};
+    gc->fuelPack = {content::packs::kPaths[1]};
+    gc->ammoPack = {content::packs::kPaths[2]};
+    gc->lootPack = {content::packs::kPaths[3]};
     gc->border = border;
     gc->resetBtn = resetButton->gameObject();
     gc->progressBar = progress;
@@ -436,6 +442,13 @@ void Build() {
 
 } // namespace
 
-void RegisterGame() { SceneManager::Register("Game", Build); }
+void RegisterGame() {
+    SceneManager::Register("Game", Build);
+    // the stage check looks at the packs this scene lays
+    game::StageCheck::packTemplates = {{"repairPack", packs::kPaths[0], 0},
+                                       {"fuelPack", packs::kPaths[1], 1},
+                                       {"ammoPack", packs::kPaths[2], 2},
+                                       {"lootPack", packs::kPaths[3], 3}};
+}
 
 } // namespace content::scenes
