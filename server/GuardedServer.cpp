@@ -262,9 +262,10 @@ struct GuardedServer::Gate {
     }
 
     void Close(std::unique_ptr<Connection> c) {
+        // uncounted before the client can see the close, so that it may connect again at once
+        Forget(*c);
         ::shutdown(c->fd, SHUT_RDWR);
         ::close(c->fd);
-        Forget(*c);
     }
 
     void Refuse(std::unique_ptr<Connection> c, int status, std::string_view reason, std::string_view body) {

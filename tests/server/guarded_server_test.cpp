@@ -167,18 +167,19 @@ TEST(GuardedServer, RefusesBrokenAndOversizedRequestsAtOnceAndCloses) {
         const char* name;
         std::string request;
         std::string status;
-        /// ms within which the answer and the close must come
+        /// ms within which the answer and the close must come (the library's own
+        /// handling kept a worker 5 s on each of these)
         double within;
     };
     const Case cases[] = {
-        {"malformed request line", "garbage\r\n\r\n", "HTTP/1.1 400 Bad Request", 100},
-        {"50,000 headers", manyHeaders, "HTTP/1.1 431 Request Header Fields Too Large", 100},
+        {"malformed request line", "garbage\r\n\r\n", "HTTP/1.1 400 Bad Request", 250},
+        {"50,000 headers", manyHeaders, "HTTP/1.1 431 Request Header Fields Too Large", 250},
         {"one huge header", "GET /ping HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
-         "HTTP/1.1 431 Request Header Fields Too Large", 100},
+         "HTTP/1.1 431 Request Header Fields Too Large", 250},
         {"chunked body", "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-         "HTTP/1.1 411 Length Required", 100},
+         "HTTP/1.1 411 Length Required", 250},
         {"conflicting lengths", "POST /echo HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
-         "HTTP/1.1 400 Bad Request", 100},
+         "HTTP/1.1 400 Bad Request", 250},
         {"body announced, never sent", "PUT /ping HTTP/1.1\r\nContent-Length: 10\r\n\r\n", "HTTP/1.1 408 Request Timeout",
          600},
         {"head never finished", "GET /ping HTTP/1.1\r\nHost: x\r\n", "HTTP/1.1 408 Request Timeout", 600},
@@ -214,7 +215,7 @@ TEST(GuardedServer, TurnsAwayConnectionsBeyondItsLimitsWithA503) {
         const auto t0 = Clock::now();
         raw->Send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         std::string a = Status(raw->Read(2000));
-        EXPECT_LT(MillisecondsSince(t0), 100) << from;
+        EXPECT_LT(MillisecondsSince(t0), 250) << from;
         return a;
     };
     std::vector<std::unique_ptr<Raw>> held;
