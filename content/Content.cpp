@@ -4,6 +4,7 @@
 #include "content/audio/AudioContent.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/WorldScene.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
@@ -34,6 +35,7 @@ void RegisterAll() {
     RegisterVehicles();
     road::Register();
     scenes::RegisterGame();
+    scenes::RegisterWorld();
 }
 
 // until the entry scene and the world menu exist, a plain start plays a stage
