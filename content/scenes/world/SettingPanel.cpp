@@ -1,6 +1,7 @@
 // The Setting panel: the player's name, the language, the volume sliders and the version.
 
 #include "content/scenes/Widgets.h"
+#include "content/scenes/world/SettingSliders.h"
 #include "content/scenes/world/WorldPanels.h"
 
 namespace content::scenes::world {
@@ -13,7 +14,7 @@ void BuildSettingPanel(RectTransform* panel, WorldBuild& b) {
     RectTransform* card = Box("Card", panel->transform(), {0.5f, 0.5f}, {0, -10}, {760, 520});
     Fill(card, palette::kPanel);
     RectTransform* rows = Box("Rows", card->transform(), {0.5f, 1}, {0, -24}, {700, 440});
-    (void)rows;
+    BuildSettingSliders(rows, b);
     BackButton(panel, b);
 }
 
