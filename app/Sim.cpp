@@ -38,6 +38,7 @@ const float kFrame = 1.0f / 60.0f;
 /// what the end pays is in the record) or `r.timeBound` seconds of game time pass.
 void PlayLoaded(Runtime& rt, SimResult& r) {
     const float start = Time::time;
+    Input::BeginFrame();
     rt.Frame(kFrame);
     GameController* gc = GameController::Instance;
     if (!gc || !gc->startError().empty()) {
@@ -46,8 +47,11 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     }
     r.started = true;
     float after = -1;
+    r.fuelLowest = game::Vehicle::fuel;
     while (Time::time - start < r.timeBound && (after < 0 || Time::time < after)) {
+        Input::BeginFrame();
         rt.Frame(kFrame);
+        if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }
     gc = GameController::Instance;
@@ -65,9 +69,13 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
         r.totalBonusG = gc->totalBonusG;
         r.badges = gc->badgesEarned;
         r.resets = gc->resetCount;
+        r.packsPlaced = gc->packsPlaced;
+        r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
     r.time = GameController::timeCount;
+    r.lootG = GameController::lootG;
+    r.fuelEnd = game::Vehicle::fuel;
     r.simulated = Time::time - start;
 }
 
@@ -154,6 +162,7 @@ std::vector<ChallengeLap> PlayChallenge(const ChallengeRun& run) {
             while (GameController::Instance == gc && !gc->apiAnswered && engine::HttpClient::Get().inFlight() > 0 &&
                    std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Input::BeginFrame();
                 rt.Frame(kFrame);
             }
             lap.accepted = gc->apiAnswered;
