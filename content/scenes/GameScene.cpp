@@ -417,6 +417,14 @@ void Build() {
     // press actions
     pauseBtn->onClick.AddBinding(gc, "Pause");
     resumeBtn->onClick.AddBinding(gc, "Resume");
+    // Escape, P and the controller's start button pause and resume; the controls used
+    // while driving keep out of the arrow keys' way (the arrows steer)
+    pauseBtn->shortcutKeys = {Key::Escape, Key::P};
+    pauseBtn->shortcutButtons = {GamepadButton::Start};
+    resumeBtn->backButton = true;
+    resumeBtn->shortcutKeys = {Key::P};
+    resumeBtn->shortcutButtons = {GamepadButton::Start};
+    for (Button* b : {pauseBtn, skillBtn, resetButton}) b->navigable = false;
     skillBtn->onClick.AddBinding(gc, "ActiveSkill");
     resetButton->onClick.AddBinding(gc, "FindResetPosition");
     const std::string menu = SceneManager::IsRegistered("World") ? "World" : "Game";

@@ -3,6 +3,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 bool Selectable::IsInteractable() const {
@@ -38,6 +40,15 @@ bool Button::Press() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
     return true;
+}
+
+bool Button::AnswersTo(const InputEvent& e) const {
+    if (e.type == InputEventType::KeyDown)
+        return (backButton && e.key == Key::Escape) || std::find(shortcutKeys.begin(), shortcutKeys.end(), e.key) != shortcutKeys.end();
+    if (e.type == InputEventType::ButtonDown)
+        return (backButton && e.button == GamepadButton::East) ||
+               std::find(shortcutButtons.begin(), shortcutButtons.end(), e.button) != shortcutButtons.end();
+    return false;
 }
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }

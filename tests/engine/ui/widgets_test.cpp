@@ -196,14 +196,7 @@ protected:
         Input::AddText(utf8);
         Tick();
     }
-    void Press(Key k) {
-        Input::BeginFrame();
-        Input::SetKey(k, true);
-        Tick();
-        Input::BeginFrame();
-        Input::SetKey(k, false);
-        Tick();
-    }
+    void Press(Key k) { PressKey(k); }
 };
 
 TEST_F(InputFieldTest, TakesTypedTextWhileFocused) {
