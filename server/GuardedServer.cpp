@@ -109,31 +109,35 @@ public:
     BufferedStream(Connection& c, Clock::duration writeTime) : c_(c), writeTime_(writeTime) {}
 
     bool is_readable() const override { return pos_ < c_.requestEnd; }
-    bool is_writable() const override { return WaitWritable(Clock::now() + writeTime_); }
+    bool is_writable() const override { return !failed; }
     ssize_t read(char* ptr, size_t size) override {
         size_t n = std::min(size, c_.requestEnd - pos_);
         std::memcpy(ptr, c_.buffer.data() + pos_, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
     }
+    /// gathered and sent in one go: the library writes an answer's head and body apart
     ssize_t write(const char* ptr, size_t size) override {
+        if (failed) return -1;
+        out_.append(ptr, size);
+        if (out_.size() >= 64 * 1024 && !Flush()) return -1;
+        return static_cast<ssize_t>(size);
+    }
+    bool Flush() {
         const Clock::time_point until = Clock::now() + writeTime_;
         size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::send(c_.fd, ptr + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        while (done < out_.size() && !failed) {
+            ssize_t n = ::send(c_.fd, out_.data() + done, out_.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 done += static_cast<size_t>(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                if (!WaitWritable(until)) {
-                    failed = true;
-                    return -1;
-                }
+                if (!WaitWritable(until)) failed = true;
             } else {
                 failed = true;
-                return -1;
             }
         }
-        return static_cast<ssize_t>(size);
+        out_.clear();
+        return !failed;
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         ip = c_.address;
@@ -159,6 +163,7 @@ private:
     Connection& c_;
     Clock::duration writeTime_;
     size_t pos_ = 0;
+    std::string out_;
 };
 
 } // namespace
@@ -483,6 +488,7 @@ struct GuardedServer::Gate {
             c->served += 1;
             const bool closeConnection = c->closeAfter || c->served >= options.keepAliveRequests;
             bool ok = serve(stream, closeConnection, closed);
+            stream.Flush();
             if (!ok || closed || closeConnection || closeAfterAnswer || stream.failed) {
                 Close(std::move(c));
                 continue;

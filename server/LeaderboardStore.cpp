@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace leaderboard {
 namespace {
 
@@ -234,6 +236,9 @@ LeaderboardStore::AddResult LeaderboardStore::AddLog(const Challenge& log, const
 void LeaderboardStore::Write() {
     std::string error;
     std::unique_ptr<Connection> c = Acquire(&error);
+    // the checkpoints (and their syncs) run on a thread of their own, off the writer's path
+    if (c) sqlite3_exec(c->db(), "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    checkpointer_ = std::thread([this] { Checkpoint(); });
     std::vector<Job*> batch;
     for (;;) {
         {
@@ -359,13 +364,32 @@ void LeaderboardStore::WriteBatch(Connection& c, const std::vector<Job*>& batch)
     }
 }
 
+void LeaderboardStore::Checkpoint() {
+    std::string error;
+    std::unique_ptr<Connection> c = Connect(&error);
+    if (!c) return;
+    uint64_t done = generation_.load();
+    std::unique_lock lock(writeMutex_);
+    while (!stopWriter_) {
+        checkpointDue_.wait_for(lock, std::chrono::milliseconds(250));
+        if (generation_.load() == done) continue;
+        done = generation_.load();
+        lock.unlock();
+        // PASSIVE: copies what no reader still needs and never waits for the writer
+        sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
 void LeaderboardStore::StopWriter() {
     {
         std::lock_guard lock(writeMutex_);
         stopWriter_ = true;
     }
     queued_.notify_all();
+    checkpointDue_.notify_all();
     if (writer_.joinable()) writer_.join();
+    if (checkpointer_.joinable()) checkpointer_.join();
 }
 
 bool LeaderboardStore::GetLog(const std::string& vehicle, int limit, std::vector<game::ChallengeServerData>& out,

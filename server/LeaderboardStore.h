@@ -61,6 +61,7 @@ private:
     void Write();
     void WriteBatch(Connection& c, const std::vector<Job*>& batch);
     void StopWriter();
+    void Checkpoint();
     explicit LeaderboardStore(std::string file);
     std::unique_ptr<Connection> Connect(std::string* error);
     bool Migrate(Connection& c, std::string* error);
@@ -74,9 +75,9 @@ private:
     int historyPerPlayer_ = kHistoryPerPlayer;
     std::atomic<uint64_t> generation_{0};
     std::mutex writeMutex_;
-    std::condition_variable queued_, written_;
+    std::condition_variable queued_, written_, checkpointDue_;
     std::vector<Job*> queue_;
-    std::thread writer_;
+    std::thread writer_, checkpointer_;
     bool writerRunning_ = false, stopWriter_ = false;
 };
 

@@ -64,6 +64,12 @@ bool EventSystem::IsPressed(const GameObject* g) const {
     return false;
 }
 
+bool EventSystem::IsHovered(const GameObject* g) const {
+    auto it = pointers_.find(-1);
+    if (!g || it == pointers_.end()) return false;
+    return FindEventHandler<IPointerClickHandler>(it->second.data.pointerCurrentRaycast.get()) == g;
+}
+
 void EventSystem::SetSelectedGameObject(GameObject* g) {
     if (selected_.get() == g) return;
     GameObject* old = selected_.get();

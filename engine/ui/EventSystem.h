@@ -139,6 +139,8 @@ public:
     const PointerEventData* pointer(int pointerId) const;
     /// some pointer holds `g` pressed
     bool IsPressed(const GameObject* g) const;
+    /// the mouse pointer is over `g` or a child of it that passes its clicks to `g`
+    bool IsHovered(const GameObject* g) const;
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     /// tells the old selection OnDeselect and the new one OnSelect

@@ -27,11 +27,19 @@ bool Selectable::isPressed() const {
     return es && es->IsPressed(gameObject());
 }
 
+bool Selectable::isHovered() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->IsHovered(gameObject());
+}
+
 void Selectable::LateUpdate() {
     if (!tintByState) return;
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
     if (Graphic* g = targetGraphic.get())
-        g->stateTint = !IsInteractable() ? colors.disabled : (isPressed() ? colors.pressed : colors.normal);
+        g->stateTint = !IsInteractable() ? colors.disabled
+                       : isPressed()     ? colors.pressed
+                       : isHovered()     ? colors.highlighted
+                                         : colors.normal;
 }
 
 void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(gameObject()); }

@@ -12,6 +12,8 @@ namespace engine::ui {
 /// The tints a widget's graphic takes in each state.
 struct ColorBlock {
     Color normal = Color::white();
+    /// under the mouse pointer, not pressed
+    Color highlighted{0.96f, 0.96f, 0.96f, 1};
     Color pressed{0.78f, 0.78f, 0.78f, 1};
     Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
 };
@@ -35,6 +37,8 @@ public:
 
     /// held down by a pointer that pressed it
     bool isPressed() const;
+    /// the mouse pointer rests over it
+    bool isHovered() const;
 
     void OnSelect() override {}
     void OnDeselect() override {}
