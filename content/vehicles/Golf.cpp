@@ -5,6 +5,7 @@
 #include "content/vehicles/VehicleSheet.h"
 #include "content/vehicles/Vehicles.h"
 
+#include "game/front/dressing/SceneDressing.h"
 #include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/Vehicle.h"
@@ -197,6 +198,7 @@ GameObject* BuildFire(Transform* parent) {
     ps->lights.maxLights = 3;
     ps->lights.range = 4;
     ps->lights.color = Color(1, 0.55f, 0.2f);
+    g->AddComponent<game::ParticleSystemListFlicker>()->particle = ps;
     g->SetActive(false);
     return g;
 }
