@@ -201,8 +201,10 @@ public:
 
     /// one forward step of the road; also after the run has ended
     void AddRoadForward();
-    /// the stretch behind the start, laid once
+    /// the stretch behind the start, laid once, at most kBackwardPiecesPerCall pieces a
+    /// call; the rest follow on the next frames
     void AddRoadBackward();
+    static constexpr int kBackwardPiecesPerCall = 8;
 
     /// why the run did not start; empty for a run that started
     const std::string& startError() const { return startError_; }

@@ -290,7 +290,7 @@ void GameController::GameOver() {
     }
     if (challenge.enable) SaveChallenge();
     PlayerData& player = Data::Player();
-    player.money += totalRewardG;
+    RunRewards::Pay(player, totalRewardG);
     player.Save();
 }
 
