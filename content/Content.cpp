@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/scenes/WorldScene.h"
@@ -34,6 +35,7 @@ void RegisterAll() {
     showcase::Register();
     RegisterVehicles();
     road::Register();
+    packs::Register();
     scenes::RegisterGame();
     scenes::RegisterWorld();
 }
