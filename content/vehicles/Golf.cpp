@@ -244,7 +244,8 @@ Animator* BuildDriver(Transform* parent, const Looks& m) {
 
 GameObject* BuildGolf() {
     const Looks& m = Shared();
-    VehicleSheet sheet = VehicleSheet::Load("Golf");
+    std::string sheetError;
+    VehicleSheet sheet = VehicleSheet::Load("Golf", &sheetError);
 
     GameObject* root = GameObject::Create("Golf");
     root->tag = "Player";
@@ -282,6 +283,7 @@ GameObject* BuildGolf() {
 
     auto* vehicle = root->AddComponent<game::Vehicle>();
     vehicle->title = sheet.title;
+    vehicle->sheetError = sheetError;
     vehicle->fuelConsumption = sheet.fuelConsumption;
     vehicle->unlockCost = sheet.unlockCost;
     vehicle->upgradeCost = sheet.upgradeCost;
