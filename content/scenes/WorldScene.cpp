@@ -90,6 +90,9 @@ game::DialogModal* Dialog(Transform* list, const std::string& name, const std::s
     d->canvasGroup = group;
     Button* ok = MenuButton("OkButton", boxRt->transform(), {0.5f, 0}, {0, 24}, {200, 56}, "OK", palette::kGo);
     ok->onClick.AddBinding(d, "Close");
+    // Escape and Enter both close it: it only says something
+    ok->backButton = true;
+    ok->shortcutKeys = {Key::Return};
     return d;
 }
 

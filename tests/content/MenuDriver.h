@@ -81,8 +81,6 @@ public:
         EXPECT_NE(rt, nullptr) << "nothing shown at " << path;
         if (!rt) return false;
         const Vector2 at = rt->screenRect().center();
-        if (std::getenv("MENU_DEBUG"))
-            for (auto& hit : ui::EventSystem::Get().RaycastAll(at)) ADD_FAILURE() << path << " under " << hit.gameObject->name;
         Mouse(at, true);
         Mouse(at, false);
         return true;

@@ -108,6 +108,8 @@ void BuildCampaignPanel(RectTransform* panel, WorldBuild& b) {
     Button* next = MenuButton("NextButton", panel->transform(), {1, 0.5f}, {-24, -30}, {72, 120}, "", palette::kButton, 40);
     next->transform()->Find("Label")->GetComponent<Text>()->text = ">";
     prev->onClick.AddBinding(b.world, "PrevMap");
+    prev->shortcutKeys = {Key::Left};
+    next->shortcutKeys = {Key::Right};
     next->onClick.AddBinding(b.world, "NextMap");
     b.world->campaignScene.prevBtn = prev;
     b.world->campaignScene.nextBtn = next;
