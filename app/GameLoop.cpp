@@ -25,7 +25,9 @@ using namespace engine;
 
 static std::string StartScene() {
     auto& o = Options();
-    return o.scene.empty() ? content::DefaultScene() : o.scene;
+    if (!o.scene.empty()) return o.scene;
+    // a stage named on the command line is played at once, past the menus
+    return o.stage.empty() ? content::DefaultScene() : "Game";
 }
 
 int RunHeadless(int frames) {
