@@ -62,9 +62,9 @@ void StageEntry(Transform* list, const std::string& stage, float x, WorldBuild& 
     s->gameProfile = game::GameProfiles::Find(stage);
     s->missingProfile = stage;
     Transform* badges = Box("Badges", buttonRt->transform(), {0.5f, 0}, {0, 0}, {kEntryWidth, 50})->transform();
-    s->killBadge = Badge(badges, "Kill", -64, "Badge/Kill");
-    s->lootBadge = Badge(badges, "Loot", 0, "Badge/Loot");
-    s->timeBadge = Badge(badges, "Time", 64, "Badge/Time");
+    s->killBadge = Badge(badges, "Kill", -64, "World/BadgeKill");
+    s->lootBadge = Badge(badges, "Loot", 0, "World/BadgeLoot");
+    s->timeBadge = Badge(badges, "Time", 64, "World/BadgeTime");
     s->badgeColor = {1, 0.8f, 0.25f, 1};
 
     // the reward bubble sits in the entry's upper right corner, over its button
