@@ -14,6 +14,7 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,48 @@
 namespace deadline::app {
 
 using namespace engine;
+
+namespace {
+
+// Clicks the objects named with --press, one a second, through the input like a mouse;
+// an entry "type:TEXT" types the text instead.
+class PressScript {
+public:
+    explicit PressScript(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    /// call after the frame's input was read, before the frame runs
+    void Step() {
+        if (next_ >= paths_.size() && !held_) return;
+        ++frame_;
+        if (held_) {
+            Input::SetMouseButton(0, false);
+            held_ = false;
+            return;
+        }
+        if (frame_ % 60 != 0) return;
+        const std::string& path = paths_[next_++];
+        if (path.starts_with("type:")) {
+            Input::AddText(path.substr(5));
+            return;
+        }
+        GameObject* g = GameObject::Find(path);
+        auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
+        if (!rt) {
+            Log::Warning("--press: nothing shown at {}", path);
+            return;
+        }
+        Input::SetMousePosition(rt->screenRect().center());
+        Input::SetMouseButton(0, true);
+        held_ = true;
+    }
+
+private:
+    std::vector<std::string> paths_;
+    size_t next_ = 0;
+    int frame_ = 0;
+    bool held_ = false;
+};
+
+} // namespace
 
 static std::string StartScene() {
     auto& o = Options();
@@ -76,6 +119,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
     Bot bot;
     if (Options().bot) bot.Attach(rt);
+    PressScript press(Options().press);
 
     bool fixedStep = !screenshot.empty();
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
@@ -84,6 +128,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     while (!Application::quitRequested()) {
         window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
+        press.Step();
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();

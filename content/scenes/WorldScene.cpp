@@ -115,7 +115,7 @@ void Build() {
     GameObject* cameras = GameObject::Create("Cameras");
     using Mode = WorldController::Mode;
     ModeCamera(cameras->transform(), Mode::Main, {-5.5f, 2.6f, -6.5f}, {0.8f, 0.8f, 0}, 50);
-    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 5, -22}, kMapsAt + Vector3{0, 0, 20}, 55);
+    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 8, -32}, kMapsAt + Vector3{0, 0, 12}, 55);
     ModeCamera(cameras->transform(), Mode::Vehicle, {-4, 1.8f, -4.5f}, {1.2f, 0.6f, 0}, 45);
     ModeCamera(cameras->transform(), Mode::Challenge, {5.5f, 2.4f, -6}, {-0.8f, 0.8f, 0}, 50);
     ModeCamera(cameras->transform(), Mode::Setting, {0, 6, -9}, {0, 0, 2}, 50);

@@ -28,7 +28,16 @@ RectTransform* Row(Transform* rows, const std::string& name, const std::string& 
 }
 
 void VolumeSlider(RectTransform* place, const std::string& parameter) {
-    Slider* s = CreateSlider("Slider", place, place->sizeDelta());
+    constexpr float kKnob = 28;
+    const Vector2 size = place->sizeDelta();
+    Slider* s = CreateSlider("Slider", place, {size.x, 20});
+    // the knob stays inside the row at both ends
+    auto* slide = s->transform()->Find("Handle Slide Area")->GetComponent<RectTransform>();
+    slide->SetOffsetMin({kKnob / 2, 0});
+    slide->SetOffsetMax({-kKnob / 2, 0});
+    auto* knob = s->transform()->Find("Handle Slide Area/Handle")->GetComponent<RectTransform>();
+    knob->SetSizeDelta({kKnob, kKnob});
+
     s->SetRange(0, 1);
     s->SetValueWithoutNotify(1);
     s->transform()->Find("Background")->GetComponent<Image>()->color = {0.25f, 0.26f, 0.3f, 1};
