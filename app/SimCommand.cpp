@@ -22,7 +22,58 @@ struct SimOptions {
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
+    bool challenge = false;
+    int laps = 0;
 };
+
+int Challenge(const SimOptions& o) {
+    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = o.vehicle, .seed = o.seed, .laps = o.laps});
+    nlohmann::json out = nlohmann::json::array();
+    bool ended = !laps.empty();
+    for (const ChallengeLap& l : laps) {
+        const auto& c = l.log;
+        const std::string post = !l.posted ? "not posted" : l.accepted ? "accepted" : "no answer";
+        ended = ended && l.run.started;
+        if (o.json) {
+            out.push_back({{"lap", l.index},
+                           {"profile", l.profile},
+                           {"lapNumber", l.lapNumber},
+                           {"started", l.run.started},
+                           {"error", l.run.error},
+                           {"finished", l.run.finished},
+                           {"gameOver", l.run.gameOver},
+                           {"reason", l.run.reason},
+                           {"time", l.run.time},
+                           {"distance", l.run.distance},
+                           {"log", nlohmann::json::parse(c.ToJson())},
+                           {"posted", l.posted},
+                           {"accepted", l.accepted}});
+        } else if (!l.run.started) {
+            fmt::print("lap {} profile={} not started: {}\n", l.index, l.profile, l.run.error);
+        } else {
+            fmt::print("lap {} profile={} lapNumber={} {} time={:.1f}s distance={:.1f}m | totals: meter={:.1f} "
+                       "time={:.1f}s kill={} loot={} pass={} next={} health={:.0f} fuel={:.0f} ammo={:.0f} | post {}\n",
+                       l.index, l.profile, l.lapNumber,
+                       l.run.finished ? "finished" : l.run.gameOver ? "game over (" + l.run.reason + ")" : "not ended",
+                       l.run.time, l.run.distance, c.totalMeter, c.totalTime, c.totalKill, c.totalLoot, c.totalPass,
+                       c.currentGameProfile, c.health, c.fuel, c.ammo, post);
+        }
+    }
+    if (o.json) fmt::print("{}\n", nlohmann::json{{"laps", out}}.dump(2));
+    return ended ? 0 : 1;
+}
+
+const char* const kPackKinds[] = {"repair", "fuel", "ammo", "loot"};
+
+nlohmann::json PacksJson(const std::array<int, 4>& counts) {
+    nlohmann::json j = nlohmann::json::object();
+    for (size_t i = 0; i < counts.size(); ++i) j[kPackKinds[i]] = counts[i];
+    return j;
+}
+
+std::string PacksText(const SimResult& r, size_t kind) {
+    return fmt::format("{}/{}", r.packsPlaced[kind], r.packsCollected[kind]);
+}
 
 std::string TempDataFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "deadline-sim-XXXXXX").string();
@@ -41,6 +92,14 @@ int Sim(const SimOptions& o) {
         }
         engine::Application::SetPersistentDataPath(temp);
     }
+    if (o.challenge) {
+        int status = Challenge(o);
+        if (!temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(temp, ec);
+        }
+        return status;
+    }
     bool allEnded = true;
     double simulated = 0;
     auto wall0 = std::chrono::steady_clock::now();
@@ -58,7 +117,9 @@ int Sim(const SimOptions& o) {
                             {"totalRewardG", r.totalRewardG}, {"killBonus", r.killBonus},
                             {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
-                            {"resetUsed", r.resets > 0}, {"resets", r.resets}});
+                            {"resetUsed", r.resets > 0}, {"resets", r.resets},
+                            {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
+                            {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -73,6 +134,9 @@ int Sim(const SimOptions& o) {
                        "badges={} deadLine={:.1f}m reset={}\n",
                        r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
                        badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
+            fmt::print("  packs placed/collected: repair={} fuel={} ammo={} loot={} lootG={} fuel end={:.1f} lowest={:.1f}\n",
+                       PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
+                       r.fuelLowest);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -97,6 +161,11 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");
+    sub.add_flag("--challenge", o.challenge,
+                 "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
+    sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     sub.fallthrough();
     sub.callback([] { ExitStatus() = Sim(o); });
 }};

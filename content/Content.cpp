@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/FrontScenes.h"
 #include "content/scenes/GameScene.h"
@@ -35,6 +36,7 @@ void RegisterAll() {
     showcase::Register();
     RegisterVehicles();
     road::Register();
+    packs::Register();
     scenes::RegisterGame();
     scenes::RegisterWorld();
     scenes::RegisterEnter();

@@ -57,6 +57,7 @@ void GameController::ResetStatics() {
     zombiePowerRatio = 1;
     visibility = 0;
     zombieNumberMultiplier = 1;
+    supplementDeployBuffer = 0;
 }
 
 GameController::LapScale GameController::ScaleForLap(const GameProfile& profile, int totalPass, int lapProfiles) {
@@ -127,6 +128,10 @@ bool GameController::CheckCanStart() {
                            player.vehicle));
         return false;
     }
+    if (const std::string& sheet = Resources::Load<Vehicle>("Vehicles/" + player.vehicle)->sheetError; !sheet.empty()) {
+        Refuse(fmt::format("the vehicle \"{}\" has a broken sheet: {}", player.vehicle, sheet));
+        return false;
+    }
     // without its record the vehicle would get no full health and the run would end at once
     bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
                              [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
@@ -142,6 +147,7 @@ bool GameController::CheckCanStart() {
 void GameController::Awake() {
     Instance = this;
     LinkVehicle();
+    LinkPacks();
     Time::timeScale = 1;
     ui = &_ui;
     isFinished = isGameover = false;
@@ -184,6 +190,8 @@ void GameController::Awake() {
     minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
     lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
     timeCount = 0;
+    // the vehicle spawned at first run brings its own skill, which may set it again
+    supplementDeployBuffer = 0;
     player.Save();
 }
 
@@ -490,7 +498,12 @@ void GameController::AddRoadBackward() {
         lastRoadModuleBackward = start;
         generatedBackward = static_cast<float>(start->halfLength());
     }
-    while (generatedBackward < visibility) {
+    // a few pieces a call, the rest on the next frames, so that no sight distance stalls a frame
+    for (int laid = 0; generatedBackward < visibility; ++laid) {
+        if (laid == kBackwardPiecesPerCall) {
+            Invoke("AddRoadBackward", 0);
+            return;
+        }
         RoadModule* templ = lastRoadModuleBackward->DrawSeed();
         if (!templ || templ->length <= 0) return; // an empty seed list ends the stretch
         // backward pieces face backward; a mirrorable one faces forward half of the time
@@ -505,7 +518,6 @@ void GameController::AddRoadBackward() {
 
 void GameController::DeployBossIfDue() {}
 void GameController::SpawnZombies() {}
-void GameController::SpawnPacks() {}
 
 void GameController::OnDestroy() {
     if (Instance == this) Instance = nullptr;
