@@ -7,6 +7,7 @@
 #include "game/audio/AudioMixerSlider.h"
 #include "game/data/SliderPreference.h"
 #include "game/front/EnterController.h"
+#include "game/front/ResolutionSlider.h"
 #include "game/front/Setting.h"
 
 namespace content::scenes::world {
@@ -27,7 +28,8 @@ RectTransform* Row(Transform* rows, const std::string& name, const std::string& 
     return Box("Control", row->transform(), {1, 0.5f}, {0, 0}, {700 - kLabelWidth - 10, kRowHeight - 8});
 }
 
-void VolumeSlider(RectTransform* place, const std::string& parameter) {
+/// a slider across the row's control place, its knob inside the row at both ends
+Slider* StyledSlider(RectTransform* place) {
     constexpr float kKnob = 28;
     const Vector2 size = place->sizeDelta();
     Slider* s = CreateSlider("Slider", place, {size.x, 20});
@@ -38,11 +40,16 @@ void VolumeSlider(RectTransform* place, const std::string& parameter) {
     auto* knob = s->transform()->Find("Handle Slide Area/Handle")->GetComponent<RectTransform>();
     knob->SetSizeDelta({kKnob, kKnob});
 
-    s->SetRange(0, 1);
-    s->SetValueWithoutNotify(1);
     s->transform()->Find("Background")->GetComponent<Image>()->color = {0.25f, 0.26f, 0.3f, 1};
     s->transform()->Find("Fill Area/Fill")->GetComponent<Image>()->color = palette::kAccent;
     s->transform()->Find("Handle Slide Area/Handle")->GetComponent<Image>()->color = palette::kText;
+    return s;
+}
+
+void VolumeSlider(RectTransform* place, const std::string& parameter) {
+    Slider* s = StyledSlider(place);
+    s->SetRange(0, 1);
+    s->SetValueWithoutNotify(1);
     auto* mixer = s->gameObject()->AddComponent<game::AudioMixerSlider>();
     mixer->audioMixer = content::audio::Mixer();
     mixer->parameterName = parameter;
@@ -78,6 +85,14 @@ void BuildSettingPanel(RectTransform* panel, WorldBuild& b) {
                    {"UIVolume", "Setting/UIVolume", "UIVolume"}};
     int index = 2;
     for (const auto& v : volumes) VolumeSlider(Row(rows, v.name, v.key, index++), v.parameter);
+
+    // the render scale; the world menu asks it once for a suggestion from the frame rate
+    Slider* scale = StyledSlider(Row(rows, "Resolution", "Setting/Resolution", index++));
+    auto* resolution = scale->gameObject()->AddComponent<game::ResolutionSlider>();
+    scale->SetRange(resolution->min, 1);
+    scale->SetValueWithoutNotify(1);
+    scale->gameObject()->AddComponent<game::SliderPreference>()->parameterName = "RenderScale";
+    b.world->resolutionSlider = resolution;
 
     Text* version = Label(Box("Version", card->transform(), {1, 0}, {-20, 14}, {300, 30}), "", 18,
                           TextAnchor::MiddleRight, palette::kDim, false);
