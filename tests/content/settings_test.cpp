@@ -26,10 +26,10 @@ using namespace engine;
 using menu_test::MenuDriver;
 
 const std::string kRows = "Canvas/Modes/Setting/Card/Rows/";
-const std::string kMaster = kRows + "Sound/Volumes/Master/Slider";
-const std::string kMusic = kRows + "Sound/Volumes/Music/Slider";
-const std::string kEffects = kRows + "Sound/Volumes/Effects/Slider";
-const std::string kResolution = kRows + "Display/Screen/Resolution/Slider";
+const std::string kMaster = kRows + "Sliders/Sound/Items/Master/Slider";
+const std::string kMusic = kRows + "Sliders/Sound/Items/Music/Slider";
+const std::string kEffects = kRows + "Sliders/Sound/Items/Effects/Slider";
+const std::string kResolution = kRows + "Sliders/Display/Items/Resolution/Slider";
 
 /// the slider at `path`, shown or not (the panel may be faded out)
 ui::Slider* SliderAt(const std::string& path) {
@@ -44,9 +44,14 @@ float MixerDb(const char* parameter) {
     return db;
 }
 
-/// presses the slider's middle, drags to fraction `t` of its width and lets go
+/// the span the knob travels along, in screen pixels
+ui::Rect Travel(const std::string& path) {
+    return SliderAt(path)->transform()->Find("Handle Slide Area")->GetComponent<ui::RectTransform>()->screenRect();
+}
+
+/// presses the slider's middle, drags to fraction `t` of its travel and lets go
 void DragSlider(MenuDriver& d, const std::string& path, float t) {
-    const ui::Rect r = SliderAt(path)->rectTransform()->screenRect();
+    const ui::Rect r = Travel(path);
     const Vector2 from{r.x + r.width / 2, r.y + r.height / 2}, to{r.x + r.width * t, from.y};
     d.Mouse(from, true);
     for (int i = 1; i <= 4; ++i) d.Mouse(from + (to - from) * (i / 4.0f), true);
@@ -66,7 +71,7 @@ TEST(SettingPanel, VolumesFollowTheSlidersIntoTheMixerAndAreStoredWhenTheFingerL
     EXPECT_FLOAT_EQ(SliderAt(kMaster)->value(), 1) << "full volume until the player says otherwise";
     EXPECT_NEAR(MixerDb("MasterVolume"), 0, 1e-4f);
 
-    const ui::Rect r = SliderAt(kMusic)->rectTransform()->screenRect();
+    const ui::Rect r = Travel(kMusic);
     d.Mouse({r.x + r.width / 2, r.y + r.height / 2}, true);
     d.Mouse({r.x + r.width * 0.25f, r.y + r.height / 2}, true);
     EXPECT_NEAR(MixerDb("MusicVolume"), game::AudioMixerSlider::Pa2Db(0.25f), 0.2f) << "heard while dragging";
@@ -82,18 +87,18 @@ TEST(SettingPanel, TheResolutionIsSuggestedOnceTwoSecondsAfterTheFirstStartAndIt
     ASSERT_NE(res, nullptr);
     EXPECT_EQ(res->minValue(), 0.5f);
     d.Seconds(1.8f);
-    EXPECT_FALSE(PlayerPrefs::HasKey("ResolutionScale"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("RenderScale"));
     d.Seconds(0.4f);
     // a headless run measures exactly 60 frames per second: (60 - 6) / 60
     EXPECT_NEAR(res->value(), 0.9f, 0.02f);
-    EXPECT_NEAR(PlayerPrefs::GetFloat("ResolutionScale"), res->value(), 1e-6f);
+    EXPECT_NEAR(PlayerPrefs::GetFloat("RenderScale"), res->value(), 1e-6f);
     EXPECT_NEAR(ScalableBufferManager::widthScaleFactor(), res->value(), 1e-6f);
     EXPECT_EQ(PlayerPrefs::GetInt("SuggestResolution"), 1);
 
     ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Setting"));
     d.Seconds(0.6f);
     auto lit = [](const char* band) {
-        Transform* t = GameObject::Find("Canvas")->transform()->Find("Modes/Setting/Card/Rows/Display/Screen/Quality/" +
+        Transform* t = GameObject::Find("Canvas")->transform()->Find("Modes/Setting/Card/Rows/Sliders/Display/Items/Quality/" +
                                                                      std::string(band) + "/Lit");
         return t && t->gameObject()->activeSelf();
     };
@@ -115,7 +120,7 @@ TEST(SettingPanel, TheResolutionIsSuggestedOnceTwoSecondsAfterTheFirstStartAndIt
 
 TEST(SettingPanel, HandEditedValuesOutsideTheRangesAreHeldInsideThem) {
     MenuDriver d;
-    PlayerPrefs::SetFloat("ResolutionScale", 0.2f);
+    PlayerPrefs::SetFloat("RenderScale", 0.2f);
     PlayerPrefs::SetFloat("MasterVolume", 4);
     PlayerPrefs::SetFloat("EffectVolume", -1);
     PlayerPrefs::SetString("MusicVolume", "loud");
@@ -157,7 +162,7 @@ TEST(SettingPanel, EverySettingIsThereInTheNextProcess) {
             DragSlider(d, kMusic, 0.6f);
             DragSlider(d, kResolution, 0.4f);
             // the stage controls arranged from the menu
-            if (!d.Click(kRows + "Display/ArrangeButton")) ++failed;
+            if (!d.Click(kRows + "Sliders/Display/Items/ArrangeButton")) ++failed;
             GameObject* handle = GameObject::Find("Canvas/HudLayout/HudJoystick");
             if (!handle) {
                 ++failed;

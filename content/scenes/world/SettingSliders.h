@@ -5,7 +5,7 @@
 
 namespace content::scenes::world {
 
-/// fills `rows` (700 x 440 canvas units) with the sound and display settings
-void BuildSettingSliders(engine::ui::RectTransform* rows, WorldBuild& b);
+/// fills `area` (980 x 330 canvas units) with columns of sound, display and aiming settings
+void BuildSettingSliders(engine::ui::RectTransform* area, WorldBuild& b);
 
 } // namespace content::scenes::world
