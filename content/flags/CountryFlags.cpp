@@ -1,6 +1,5 @@
 #include "content/flags/CountryFlags.h"
 
-#include "engine/render/Textures.h"
 
 #include <cmath>
 #include <functional>
@@ -143,21 +142,16 @@ std::vector<Entry> Designs() {
 std::shared_ptr<const game::CountryFlag> CountryFlags() {
     static const std::shared_ptr<const game::CountryFlag> table = [] {
         auto t = std::make_shared<game::CountryFlag>();
-        for (const Entry& e : Designs()) {
-            const std::string key = std::string("flags/") + e.code;
-            engine::Textures::Register(key, Paint(key, e.paint));
-            t->flag.push_back({e.code, engine::ui::TextureHandle{.key = key}});
-        }
+        // each texture is named by its lowercase code, as the table finds them
+        for (const Entry& e : Designs()) t->flag.push_back(Paint(e.code, e.paint));
         // no country known: a grey field with a white globe
-        const std::string unknown = "flags/unknown";
-        engine::Textures::Register(unknown, Paint(unknown, [](float u, float v) {
+        t->defaultFlag = Paint("unknown", [](float u, float v) {
                                        const float du = (u - 0.5f) * kW, dv = (v - 0.5f) * kH;
                                        const float r = std::sqrt(du * du + dv * dv);
                                        if (r < 6.5f && (r > 5.2f || std::abs(du) < 0.7f || std::abs(dv) < 0.7f))
                                            return kWhite;
                                        return Hex(0x6B7280);
-                                   }));
-        t->defaultFlag = engine::ui::TextureHandle{.key = unknown};
+                                   });
         return t;
     }();
     return table;

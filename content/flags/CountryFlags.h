@@ -1,6 +1,6 @@
 #pragma once
-// The leaderboard's country flags: small pictures drawn in code, registered as textures
-// "flags/<code>" on first use, and the table that finds them.
+// The leaderboard's country flags: small pictures drawn in code on first use, each named
+// by its lowercase country code, in the table that finds them.
 
 #include "game/front/CountryFlag.h"
 

@@ -1,16 +1,18 @@
 #include "game/front/CountryFlag.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace game {
 
-engine::ui::TextureHandle CountryFlag::Find(std::string_view countryCode) const {
-    if (countryCode.empty()) return {};
-    std::string lower(countryCode);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const Flag& f : flag)
-        if (f.name == lower) return f.texture;
-    return {};
+std::shared_ptr<engine::Texture2D> CountryFlag::Find(const std::string& countryCode) const {
+    if (countryCode.empty()) return nullptr;
+    std::string code = countryCode;
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& t : flag)
+        if (t && t->name == code) return t;
+    return nullptr;
 }
 
 } // namespace game

@@ -1,27 +1,21 @@
 #pragma once
-// The flags of the leaderboard's rows, by country code.
+// The flags shown beside leaderboard rows, each texture named by a lowercase country code.
 
-#include "engine/ui/DrawList.h"
+#include "engine/render/Texture2D.h"
 
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace game {
 
 struct CountryFlag {
-    struct Flag {
-        /// a lowercase country code, "de"
-        std::string name;
-        engine::ui::TextureHandle texture;
-    };
-    /// shown for a row whose country is unknown or has no flag here
-    engine::ui::TextureHandle defaultFlag;
-    std::vector<Flag> flag;
+    /// held for callers that want a fallback; Find never returns it
+    std::shared_ptr<engine::Texture2D> defaultFlag;
+    std::vector<std::shared_ptr<engine::Texture2D>> flag;
 
-    /// the first flag named like `countryCode` in lower case; an empty handle for none
-    /// (also for an empty code)
-    engine::ui::TextureHandle Find(std::string_view countryCode) const;
+    /// the first texture named like `countryCode` in lower case; null for none or an empty code
+    std::shared_ptr<engine::Texture2D> Find(const std::string& countryCode) const;
 };
 
 } // namespace game

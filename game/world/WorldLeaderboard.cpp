@@ -8,6 +8,7 @@
 #include "game/online/Api.h"
 #include "game/online/LeaderboardAnswer.h"
 
+#include "engine/render/Textures.h"
 #include "engine/ui/NumberFormat.h"
 #include "engine/ui/UI.h"
 
@@ -218,9 +219,10 @@ void WorldController::UpdateChallengeLeaderboard() {
             r->fontSize = RankFontSize(templSize, rank);
         }
         if (auto* flag = Child<ui::RawImage>(row, "Flag/Image")) {
-            ui::TextureHandle found = countryFlag ? countryFlag->Find(e.country) : ui::TextureHandle{};
+            std::shared_ptr<Texture2D> found = countryFlag ? countryFlag->Find(e.country) : nullptr;
             // a row without a known country shows the neutral flag, not an empty cell
-            flag->texture = found.empty() && countryFlag ? countryFlag->defaultFlag : found;
+            if (!found && countryFlag) found = countryFlag->defaultFlag;
+            flag->texture = found ? ui::TextureHandle{.id = Textures::Handle(found)} : ui::TextureHandle{};
         }
         if (auto* name = Child<ui::Text>(row, "Name")) {
             // a name is shown as it was typed, never as markup

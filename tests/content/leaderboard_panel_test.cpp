@@ -11,6 +11,7 @@
 #include "server/GuardedServer.h"
 #include "server/LeaderboardService.h"
 
+#include "engine/render/Textures.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -155,10 +156,13 @@ TEST_F(ChallengePanel, ListsTheServicesBoardSortsByTheTabsAndRemembersTheTab) {
     EXPECT_EQ(Cell(rows[1], "Ranking"), "2");
     EXPECT_EQ(Cell(rows[2], "Name"), "<b>Bold</b>");
     EXPECT_FALSE(rows[2]->transform()->Find("Name")->GetComponent<ui::Text>()->richText) << "names are never markup";
-    auto flag = [](GameObject* row) { return row->transform()->Find("Flag/Image")->GetComponent<ui::RawImage>()->texture.key; };
-    EXPECT_EQ(flag(rows[0]), "flags/de");
-    EXPECT_EQ(flag(rows[1]), "flags/unknown") << "no country: the neutral flag";
-    EXPECT_EQ(flag(rows[2]), "flags/unknown") << "a code without a flag";
+    auto flag = [](GameObject* row) {
+        auto t = Textures::FromHandle(row->transform()->Find("Flag/Image")->GetComponent<ui::RawImage>()->texture.id);
+        return t ? t->name : "<none>";
+    };
+    EXPECT_EQ(flag(rows[0]), "de");
+    EXPECT_EQ(flag(rows[1]), "unknown") << "no country: the neutral flag";
+    EXPECT_EQ(flag(rows[2]), "unknown") << "a code without a flag";
     EXPECT_TRUE(rows[1]->transform()->Find("Highlight")->gameObject()->activeSelf()) << "the player's own row";
     EXPECT_FALSE(rows[0]->transform()->Find("Highlight")->gameObject()->activeSelf());
     const std::string own = std::string(kPanel) + "/Leaderboard/SelfBest/";
