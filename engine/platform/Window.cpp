@@ -73,11 +73,9 @@ struct Window::Impl {
     bool textInput = false;
     int width = 0, height = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    // touches in progress: SDL finger id -> our touch
-    std::map<SDL_FingerID, Touch> fingers;
+    // touches in progress: SDL finger id -> ours (1, 2, ...)
+    std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;
-    bool mouseTouch = false;
-    Vector2 mouseTouchLast;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -170,16 +168,6 @@ bool Window::PumpEvents() {
     Impl& I = *impl_;
     Input::BeginFrame();
     bool open = true;
-    // touches that ended last frame are gone; the rest carry on as stationary
-    for (auto it = I.fingers.begin(); it != I.fingers.end();) {
-        if (it->second.phase == TouchPhase::Ended || it->second.phase == TouchPhase::Canceled) {
-            it = I.fingers.erase(it);
-        } else {
-            it->second.phase = TouchPhase::Stationary;
-            it->second.deltaPosition = {};
-            ++it;
-        }
-    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -192,19 +180,20 @@ bool Window::PumpEvents() {
             bool down = e.type == SDL_KEYDOWN;
             if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) I.SetFullscreen(!I.fullscreen);
             Key k = KeyOf(e.key.keysym.scancode);
-            if (k != Key::None && !e.key.repeat) Input::SetKey(k, down);
+            if (k != Key::None && !e.key.repeat) Input::Push(InputEvent::KeyEvent(k, down));
             break;
         }
         case SDL_TEXTINPUT: Input::AddText(e.text.text); break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::SetMousePosition(I.MousePoint(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::Push(InputEvent::Pointer(InputEventType::PointerMove, -1, I.MousePoint(e.motion.x, e.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            Input::SetMousePosition(I.MousePoint(e.button.x, e.button.y));
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : (e.button.button == SDL_BUTTON_RIGHT ? 1 : 2);
-            Input::SetMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            Input::Push(InputEvent::Pointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp,
+                                            -1, I.MousePoint(e.button.x, e.button.y), b));
             break;
         }
         case SDL_MOUSEWHEEL: Input::AddScroll({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)}); break;
@@ -213,20 +202,15 @@ bool Window::PumpEvents() {
         case SDL_FINGERUP: {
             Vector2 p{e.tfinger.x * I.width, (1 - e.tfinger.y) * I.height};
             auto it = I.fingers.find(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN || it == I.fingers.end()) {
-                if (e.type != SDL_FINGERDOWN) break;
-                Touch t;
-                t.fingerId = I.nextFingerId++;
-                t.position = p;
-                t.phase = TouchPhase::Began;
-                I.fingers[e.tfinger.fingerId] = t;
+            if (e.type == SDL_FINGERDOWN) {
+                if (it == I.fingers.end()) it = I.fingers.emplace(e.tfinger.fingerId, I.nextFingerId++).first;
+                Input::Push(InputEvent::Pointer(InputEventType::PointerDown, it->second, p));
                 break;
             }
-            Touch& t = it->second;
-            t.deltaPosition += p - t.position;
-            t.position = p;
-            if (e.type == SDL_FINGERUP) t.phase = TouchPhase::Ended;
-            else if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            if (it == I.fingers.end()) break;
+            const int id = it->second;
+            if (e.type == SDL_FINGERUP) I.fingers.erase(it);
+            Input::Push(InputEvent::Pointer(e.type == SDL_FINGERUP ? InputEventType::PointerUp : InputEventType::PointerMove, id, p));
             break;
         }
         case SDL_CONTROLLERDEVICEADDED: {
@@ -248,44 +232,19 @@ bool Window::PumpEvents() {
         case SDL_CONTROLLERAXISMOTION: {
             static const GamepadAxis axes[] = {GamepadAxis::LeftX, GamepadAxis::LeftY, GamepadAxis::RightX,
                                                GamepadAxis::RightY, GamepadAxis::TriggerLeft, GamepadAxis::TriggerRight};
-            if (e.caxis.axis < 6) Input::SetGamepadAxis(axes[e.caxis.axis], AxisValue(e.caxis.axis, e.caxis.value));
+            if (e.caxis.axis < 6) Input::Push(InputEvent::AxisEvent(axes[e.caxis.axis], AxisValue(e.caxis.axis, e.caxis.value)));
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             GamepadButton b;
-            if (ButtonOf(e.cbutton.button, b)) Input::SetGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (ButtonOf(e.cbutton.button, b)) Input::Push(InputEvent::Button(b, e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         }
         default: break;
         }
     }
     Input::SetGamepadConnected(!I.pads.empty());
-
-    // the mouse as finger 0 while its left button is held
-    std::vector<Touch> touches;
-    bool held = Input::GetMouseButton(0) || Input::GetMouseButtonUp(0);
-    if (held) {
-        Vector2 m = Input::mousePosition();
-        Touch t;
-        t.fingerId = 0;
-        t.position = m;
-        if (Input::GetMouseButtonDown(0) || !I.mouseTouch) {
-            t.phase = TouchPhase::Began;
-        } else {
-            t.deltaPosition = m - I.mouseTouchLast;
-            t.phase = Input::GetMouseButtonUp(0) ? TouchPhase::Ended
-                      : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary);
-        }
-        if (Input::GetMouseButtonUp(0) && !Input::GetMouseButton(0)) t.phase = TouchPhase::Ended;
-        I.mouseTouch = t.phase != TouchPhase::Ended;
-        I.mouseTouchLast = m;
-        touches.push_back(t);
-    } else {
-        I.mouseTouch = false;
-    }
-    for (auto& [id, t] : I.fingers) touches.push_back(t);
-    Input::SetTouches(std::move(touches));
 
     bool wanted = false;
     if (Screen::TakeFullScreenRequest(wanted) && wanted != I.fullscreen) I.SetFullscreen(wanted);

@@ -73,7 +73,27 @@ void EventSystem::SetSelectedGameObject(GameObject* g) {
 void EventSystem::Process() {
     for (Canvas* c : Canvas::RootCanvases()) c->UpdateLayout();
 
-    // the pointers of this frame: touches, or the mouse while no touch is down
+    // The frame's presses and releases in the order they came, so that a tap whose
+    // down and up fall into one frame still clicks. Moves are left to the state below:
+    // a pointer drags once a frame, to where it ended up. The mouse counts while no
+    // touch is down, as in the state pass.
+    const bool touching = !Input::touches().empty();
+    std::vector<int> stepped;
+    for (const InputEvent& e : Input::events()) {
+        if (e.type != InputEventType::PointerDown && e.type != InputEventType::PointerUp) continue;
+        if (e.pointerId < 0 && (e.mouseButton != 0 || touching)) continue;
+        auto [it, fresh] = pointers_.try_emplace(e.pointerId);
+        Pointer& p = it->second;
+        if (fresh) {
+            p.data.pointerId = e.pointerId;
+            p.data.position = e.position;
+        }
+        if (sendPointerEvents) Step(p, e.position, e.type == InputEventType::PointerDown, fresh);
+        else p.data.position = e.position;
+        if (std::find(stepped.begin(), stepped.end(), e.pointerId) == stepped.end()) stepped.push_back(e.pointerId);
+    }
+
+    // the pointers' state at the end of the frame: touches, or the mouse while no touch is down
     struct Seen {
         int id;
         Vector2 position;
@@ -98,6 +118,9 @@ void EventSystem::Process() {
             p.data.pointerId = s.id;
             p.data.position = s.position;
         }
+        // a pointer pressed or released this frame has had its step; it drags from the next frame
+        const bool done = std::find(stepped.begin(), stepped.end(), s.id) != stepped.end() && s.down == p.down;
+        if (done) continue;
         if (sendPointerEvents) Step(p, s.position, s.down, fresh);
         else p.data.position = s.position;
     }

@@ -1,0 +1,125 @@
+#include "game/enemies/Character.h"
+
+#include "game/audio/AudioBox.h"
+#include "game/vehicle/HitReceiver.h"
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+void PlayAt(const char* locator, Vector3 at) {
+    AudioOption o;
+    o.point = at;
+    AudioBox::Play(locator, o);
+}
+} // namespace
+
+void Character::Awake() {
+    // Root motion walks the body through its velocity rather than by moving the object,
+    // so that the root body keeps falling, sliding and colliding as a body does.
+    if (animator && rb) {
+        Ref<Character> self(this);
+        animator->onAnimatorMove = [self](Vector3 deltaPosition, Quaternion deltaRotation) {
+            if (!self || !self->rb) return;
+            float dt = Time::deltaTime > 0 ? Time::deltaTime : Time::fixedDeltaTime;
+            Vector3 v = self->rb->velocity();
+            self->rb->SetVelocity({deltaPosition.x / dt, v.y, deltaPosition.z / dt});
+            Transform* t = self->animator->transform();
+            t->SetRotation(deltaRotation * t->rotation());
+        };
+    }
+}
+
+void Character::Start() {
+    if (animator) animator->SetFloat("Random01", Random::value());
+}
+
+void Character::SetIsJump(bool on) {
+    isJump_ = on;
+    if (animator) animator->SetBool("IsJump", on);
+}
+
+void Character::SetIsCrouch(bool on) {
+    isCrouch_ = on;
+    if (animator) animator->SetBool("IsCrouch", on);
+}
+
+void Character::ApplyDamage(float damage) {
+    health -= damage;
+    if (health <= 0) Dead();
+}
+
+void Character::Crouch() {
+    SetIsCrouch(true);
+    if (animator) animator->SetTrigger("Crouch");
+}
+
+Vector3 Character::LimitJump(Vector3 v) {
+    float length = v.magnitude();
+    if (!(length > kMaxJumpSpeed)) return v;
+    float scale = length / kMaxJumpSpeed;
+    return {v.x / scale, kCutJumpUp, v.z / scale};
+}
+
+void Character::JumpStart(Vector3 velocity) {
+    SetIsJump(true);
+    if (animator) animator->applyRootMotion = false;
+    if (rb) rb->SetVelocity(LimitJump(velocity));
+    if (animator) animator->SetTrigger("Jump");
+}
+
+void Character::JumpEnd() {
+    SetIsJump(false);
+    if (animator) animator->applyRootMotion = true;
+}
+
+void Character::OnCollisionEnter(const Collision& collision) {
+    if (isDead) return;
+    if (!IsJump()) {
+        if (collision.relativeVelocity.magnitude() > forceToDead) {
+            deadCase = 1;
+            PlayAt("effect/body_crash", transform()->position());
+            Dead();
+        }
+        return;
+    }
+    if (collision.gameObject && collision.gameObject->layer == kGroundLayer) JumpEnd();
+}
+
+void Character::Dead() {
+    if (isDead) return;
+    isDead = true;
+
+    if (animator) {
+        animator->SetEnabled(false);
+        Destroy(animator.get(), 0.2f);
+    }
+    for (Joint* j : gameObject()->GetComponents<Joint>()) Destroy(j);
+    if (rb) Destroy(rb.get());
+    if (col) Destroy(col.get());
+
+    for (auto& part : bodyPartList) {
+        if (!part) continue;
+        if (part->col) part->col->SetIsTrigger(false);
+        if (part->rb) part->rb->SetIsKinematic(false);
+        part->gameObject()->layer = kDeadLayer;
+    }
+
+    for (HitReceiver* r : gameObject()->GetComponentsInChildren<HitReceiver>(true)) r->lockonObject = nullptr;
+
+    SendMessage("CharacterDead", false);
+}
+
+void Character::Explode() {
+    Vector3 at = transform()->position();
+    if (bodyExplode) Instantiate(bodyExplode.get(), at + Vector3{0, 1, 0}, Quaternion::identity());
+    PlayAt("effect/explosion_body", at);
+    Dead();
+    Destroy(gameObject());
+}
+
+} // namespace game

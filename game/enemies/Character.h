@@ -1,0 +1,99 @@
+#pragma once
+// Character: the body of a humanoid enemy. While alive an animator drives the figure
+// and one root rigid body and collider carry it; the bones are kinematic triggers that
+// only catch shots. When it dies the animator goes, the root body goes, and the bones
+// turn into a ragdoll on the dead-body layer. Its behaviour (the zombie) hears of the
+// death through the message "CharacterDead".
+//
+// Health falls through "ApplyDamage" (sent up by the bones' HitReceivers and by blasts).
+// While alive a hard collision (faster than forceToDead) crushes the body, except in
+// a leap: a leaping body lands on the first ground or scenery it touches instead.
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <vector>
+
+namespace game {
+
+class Character;
+
+/// Marks one ragdoll bone; no behaviour of its own.
+class BodyPart : public engine::Component {
+public:
+    engine::Ref<Character> character;
+    /// kinematic while alive
+    engine::Ref<engine::Rigidbody> rb;
+    /// a trigger while alive
+    engine::Ref<engine::Collider> col;
+};
+
+class Character : public engine::Behaviour {
+public:
+    /// physics layers of living and dead bodies
+    static constexpr int kAliveLayer = 8;
+    static constexpr int kDeadLayer = 9;
+    /// the body lands on this layer only (ground and scenery)
+    static constexpr int kGroundLayer = 0;
+    /// m/s: a leap faster than this is cut down
+    static constexpr float kMaxJumpSpeed = 20;
+    /// m/s: the upward speed of a leap that was cut down
+    static constexpr float kCutJumpUp = 6;
+
+    // ---- template data ----
+    /// drives the figure while alive (root motion on except during a leap)
+    engine::Ref<engine::Animator> animator;
+    /// root body and collider used while alive
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::Collider> col;
+    std::vector<engine::Ref<BodyPart>> bodyPartList;
+    /// the figure's voice
+    engine::Ref<engine::AudioSource> audioSource;
+    /// m/s of relative collision speed above which the body is crushed
+    float forceToDead = 30;
+    float health = 100;
+    /// effect template spawned when the body is blown apart; optional
+    engine::Ref<engine::GameObject> bodyExplode;
+
+    // ---- state ----
+    bool isDead = false;
+    /// 0: killed by damage or anything but a crash; 1: crushed in a hard collision
+    int deadCase = 0;
+
+    bool IsJump() const { return isJump_; }
+    void SetIsJump(bool on);
+    bool IsCrouch() const { return isCrouch_; }
+    void SetIsCrouch(bool on);
+
+    // ---- operations ----
+    /// lowers health; dies at 0 or below
+    void ApplyDamage(float damage);
+    /// the death step; once
+    void Dead();
+    /// blows the body apart: effect, sound, death, and nothing left on the road
+    void Explode();
+    void Crouch();
+    /// leaps with `velocity` (m/s, world); a leap faster than kMaxJumpSpeed keeps its
+    /// direction across the ground, shrunk by the full length, and rises at kCutJumpUp
+    void JumpStart(engine::Vector3 velocity);
+    void JumpEnd();
+    /// the velocity a leap asked for `requested` actually gets
+    static engine::Vector3 LimitJump(engine::Vector3 requested);
+
+    void Awake() override;
+    void Start() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+    DEADLINE_METHODS(Character, engine::Behaviour, DEADLINE_METHOD(Character, ApplyDamage),
+                     DEADLINE_METHOD(Character, Dead), DEADLINE_METHOD(Character, Explode),
+                     DEADLINE_METHOD(Character, Crouch), DEADLINE_METHOD(Character, JumpEnd))
+
+private:
+    bool isJump_ = false;
+    bool isCrouch_ = false;
+};
+
+} // namespace game
