@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/effects/GunEffects.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -30,6 +31,7 @@ void RegisterEmpty() {
 void RegisterAll() {
     RegisterEmpty();
     audio::Register();
+    effects::RegisterGunEffects();
     showcase::Register();
     RegisterVehicles();
     road::Register();

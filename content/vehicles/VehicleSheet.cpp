@@ -91,6 +91,18 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
             s.paints.push_back({Text(p, "name"), engine::Color(ch[0], ch[1], ch[2], ch[3])});
         }
         if (s.paints.empty()) throw SheetError{"paints", "empty"};
+        if (j.contains("guns")) {
+            for (const json& g : Field(j, "guns", json::value_t::array, "a list")) {
+                if (!g.is_object()) throw SheetError{"guns", "holds an entry that is not an object"};
+                Gun gun{.level = Int(g, "level"), .fpm = Float(g, "fpm"), .damage = Float(g, "damage")};
+                if (gun.level < 0 || gun.level > 10) throw SheetError{"guns", "holds level outside 0..10"};
+                if (!(gun.fpm > 0 && gun.fpm <= 6000)) throw SheetError{"guns", "fpm must lie in (0, 6000]"};
+                if (!(gun.damage >= 0 && gun.damage <= 10000)) throw SheetError{"guns", "damage must lie in 0..10000"};
+                if (!s.guns.empty() && gun.level <= s.guns.back().level)
+                    throw SheetError{"guns", "levels must rise"};
+                s.guns.push_back(gun);
+            }
+        }
         const json& skill = Field(j, "skill", json::value_t::object, "an object");
         s.skillTitle = Text(skill, "title");
         s.skillDescription = Text(skill, "description");

@@ -1,6 +1,8 @@
 #include "game/vehicle/Gun.h"
 
 #include "game/audio/AudioBox.h"
+// only the bone marker's fields are read here: the body library builds on this one
+#include "game/enemies/Character.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
@@ -29,12 +31,19 @@ void PlayAt(const std::string& locator, Vector3 at) {
 bool Gun::ShotRaycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
     for (const RaycastHit& h : Physics::RaycastAll(origin, direction, maxDistance, layerMask,
                                                    QueryTriggerInteraction::Collide)) {
-        if (!h.collider) continue;
-        if (h.collider->isTrigger() && !h.collider->GetComponent<HitReceiver>()) continue;
+        if (!Stops(h.collider)) continue;
         hit = h;
         return true;
     }
     return false;
+}
+
+bool Gun::Stops(const Collider* collider) {
+    if (!collider) return false;
+    if (collider->GetComponent<HitReceiver>()) return true;
+    if (collider->isTrigger()) return false;
+    // a living body's carrier capsule: the bones inside it take the shot
+    return collider->gameObject()->layer != Character::kAliveLayer;
 }
 
 const Gun::HitEffect* Gun::EffectFor(std::string_view objectName) {
@@ -112,8 +121,13 @@ void Gun::Shoot() {
     const std::string struckName = struck->name;
     if (auto* receiver = hit.collider->GetComponent<HitReceiver>()) {
         ++hits;
+        // the body is asked after the shot, so the killing shot does not flash
         receiver->Hit(damage, hit.point, d * hitForce);
         if (!self) return;
+        const auto* part = struck->GetComponent<BodyPart>();
+        if (part && part->character && part->character->health > 0) {
+            if (ShootingControl* aim = ShootingControl::Instance; aim && aim->crosshair) aim->crosshair->Hit();
+        }
     }
     if (const HitEffect* e = EffectFor(struckName)) {
         if (e->vfx) {

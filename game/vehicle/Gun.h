@@ -75,11 +75,14 @@ public:
     /// shots that struck a shootable part
     int hits = 0;
 
-    /// The first collider along the ray that a shot stops at: a solid collider, or a
-    /// trigger on a shootable part (a living body's bones are triggers); other
-    /// triggers let shots pass. False when there is none within `maxDistance`.
+    /// The first collider along the ray that a shot stops at (see Stops). False when
+    /// there is none within `maxDistance`.
     static bool ShotRaycast(engine::Vector3 origin, engine::Vector3 direction, engine::RaycastHit& hit,
                             float maxDistance, int layerMask);
+    /// A shot stops at a shootable part (a living body's bones are triggers) and at any
+    /// solid collider except a living body's own carrier (a collider without a receiver
+    /// on the living-body layer), whose bones lie inside it; other triggers let it pass.
+    static bool Stops(const engine::Collider* collider);
     /// the entry of `hitEffectList` for an object of that name, or null
     const HitEffect* EffectFor(std::string_view objectName);
 

@@ -120,8 +120,7 @@ bool ShootingControl::TargetInBox(const Ray& ray, float distance, RaycastHit& hi
     for (const RaycastHit& h : Physics::BoxCastAll(ray.origin, Vector3(half, half, half), ray.direction,
                                                    Quaternion::identity(), distance, shootingLayer,
                                                    QueryTriggerInteraction::Collide)) {
-        if (!h.collider) continue;
-        if (h.collider->isTrigger() && !h.collider->GetComponent<HitReceiver>()) continue;
+        if (!Gun::Stops(h.collider)) continue;
         hit = h;
         return true;
     }

@@ -155,7 +155,9 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
     for (const Case& c : {Case{"\"upgradeCost\": 100", "\"upgradeCost\": \"cheap\"", "upgradeCost"},
                           Case{"{\"type\": 5, \"value\": 4}", "{\"type\": 9, \"value\": 4}", "maxAttributeList"},
                           Case{"{\"type\": 5, \"value\": 0}", "{\"type\": 4, \"value\": 0}", "twice"},
-                          Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"}}) {
+                          Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"},
+                          Case{"\"fpm\": 420", "\"fpm\": 0", "fpm"},
+                          Case{"\"level\": 3,", "\"level\": 1,", "rise"}}) {
         SCOPED_TRACE(c.expect);
         std::string text = good;
         size_t at = text.rfind(c.from);

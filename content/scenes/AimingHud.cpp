@@ -1,0 +1,88 @@
+#include "content/scenes/AimingHud.h"
+
+#include "content/effects/GunEffects.h"
+
+#include "engine/ui/UI.h"
+
+namespace content::scenes {
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+Image* Graphic(const char* name, Transform* parent, Vector2 size, Color c) {
+    RectTransform* rt = CreateRect(name, parent);
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetSizeDelta(size);
+    Image* img = rt->gameObject()->AddComponent<Image>();
+    img->color = c;
+    img->raycastTarget = false;
+    return img;
+}
+
+Slider* Setting(const char* name, Transform* parent, float min, float max, bool whole, const char* key,
+                float fallback) {
+    RectTransform* area = CreateRect(std::string(name) + " Area", parent);
+    Slider* s = CreateSlider(name, area, {240, 24});
+    s->wholeNumbers = whole;
+    s->SetRange(min, max);
+    s->SetValue(PlayerPrefs::GetFloat(key, fallback));
+    return s;
+}
+
+} // namespace
+
+game::ShootingControl* BuildAimingHud(Transform* controls) {
+    RectTransform* area = CreateRect("AimingArea", controls);
+    area->StretchToParent();
+    area->transform()->SetAsFirstSibling();
+    // invisible, but it catches every press that no other control takes
+    area->gameObject()->AddComponent<Image>()->color = Color(1, 1, 1, 0);
+
+    const Color signColor{1, 1, 1, 0.35f};
+    Image* sign = Graphic("AimingSign", area->transform(), {40, 40}, signColor);
+    Graphic("Dot", sign->transform(), {6, 6}, {1, 1, 1, 0.8f});
+
+    // four arms, each under a pivot turned toward its direction: up, left, down, right
+    RectTransform* cross = CreateRect("Crosshair", area->transform());
+    cross->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    cross->SetSizeDelta({0, 0});
+    auto* crosshair = cross->gameObject()->AddComponent<game::DynamicCrosshair>();
+    crosshair->space = 12;
+    crosshair->hitColor = Color(1, 0.15f, 0.1f, 1);
+    for (int i = 0; i < 4; ++i) {
+        RectTransform* pivot = CreateRect("Arm Pivot", cross->transform());
+        pivot->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        pivot->SetSizeDelta({0, 0});
+        pivot->transform()->SetLocalEulerAngles({0, 0, 90.0f * i});
+        Image* arm = Graphic("Arm", pivot->transform(), {4, 14}, Color(1, 1, 1, 0.9f));
+        arm->rectTransform()->SetPivot({0.5f, 0});
+        arm->transform()->SetLocalPosition({0, crosshair->space, 0});
+        crosshair->symbols.push_back(arm);
+        crosshair->images.push_back(arm);
+    }
+
+    RectTransform* settings = CreateRect("AimingSettings", controls);
+    using game::ShootingControl;
+    Slider* sensitivity = Setting("AimingSensitivity", settings->transform(), 0.2f, 3, false,
+                                  ShootingControl::kSensitivityKey, ShootingControl::kDefaultSensitivity);
+    Slider* accuracy = Setting("AimingAccuracy", settings->transform(), 0, 1, false, ShootingControl::kAccuracyKey,
+                               ShootingControl::kDefaultAccuracy);
+    Slider* lockon = Setting("AutoLockon", settings->transform(), 0, 1, true, ShootingControl::kAutoLockonKey,
+                             ShootingControl::kDefaultAutoLockon);
+    settings->gameObject()->SetActive(false);
+
+    auto* control = area->gameObject()->AddComponent<ShootingControl>();
+    control->aimingSign = sign;
+    control->crosshair = crosshair;
+    control->aimingLayer = effects::PlayerShotMask();
+    control->shootingLayer = effects::PlayerTargetMask();
+    control->aimingSensitivity = sensitivity;
+    control->aimingAccuracy = accuracy;
+    control->autoLockon = lockon;
+    control->aimingSignAutoLockingColor = Color(1, 0.35f, 0.25f, 0.6f);
+    return control;
+}
+
+} // namespace content::scenes
