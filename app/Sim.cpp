@@ -8,6 +8,7 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
@@ -65,7 +66,9 @@ SimResult PlayStage(const SimRun& run) {
     float after = -1;
     while (Time::time < r.timeBound && (after < 0 || Time::time < after)) {
         Input::BeginFrame();
+        const float ammoBefore = game::Vehicle::ammo;
         rt.Frame(dt);
+        r.ammoUsed += std::max(0.0f, ammoBefore - game::Vehicle::ammo);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }
     gc = GameController::Instance;
@@ -84,6 +87,10 @@ SimResult PlayStage(const SimRun& run) {
         r.badges = gc->badgesEarned;
         r.resets = gc->resetCount;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
+    }
+    if (game::ShootingControl* aim = game::ShootingControl::Instance; aim && aim->gun) {
+        r.shotsFired = aim->gun->shotsFired;
+        r.shotHits = aim->gun->hits;
     }
     r.time = GameController::timeCount;
     r.simulated = Time::time;

@@ -42,6 +42,9 @@ struct SimResult {
     /// resets carried out
     int resets = 0;
     float timeBound = 0;
+    /// the gun: shots fired, shots that struck a shootable part, ammunition spent
+    int shotsFired = 0, shotHits = 0;
+    float ammoUsed = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }
 };

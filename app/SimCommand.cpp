@@ -58,7 +58,8 @@ int Sim(const SimOptions& o) {
                             {"totalRewardG", r.totalRewardG}, {"killBonus", r.killBonus},
                             {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
-                            {"resetUsed", r.resets > 0}, {"resets", r.resets}});
+                            {"resetUsed", r.resets > 0}, {"resets", r.resets},
+                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -73,6 +74,7 @@ int Sim(const SimOptions& o) {
                        "badges={} deadLine={:.1f}m reset={}\n",
                        r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
                        badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
+            fmt::print("  shotsFired={} hits={} ammoUsed={:.0f}\n", r.shotsFired, r.shotHits, r.ammoUsed);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

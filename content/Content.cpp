@@ -2,7 +2,6 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
-#include "content/effects/GunEffects.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -31,7 +30,6 @@ void RegisterEmpty() {
 void RegisterAll() {
     RegisterEmpty();
     audio::Register();
-    effects::RegisterGunEffects();
     showcase::Register();
     RegisterVehicles();
     road::Register();

@@ -48,6 +48,8 @@ game::ShootingControl* BuildAimingHud(Transform* controls) {
     RectTransform* cross = CreateRect("Crosshair", area->transform());
     cross->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     cross->SetSizeDelta({0, 0});
+    // built whole before it wakes: its creation takes the resting colour from the first arm
+    cross->gameObject()->SetActive(false);
     auto* crosshair = cross->gameObject()->AddComponent<game::DynamicCrosshair>();
     crosshair->space = 12;
     crosshair->hitColor = Color(1, 0.15f, 0.1f, 1);
@@ -62,6 +64,7 @@ game::ShootingControl* BuildAimingHud(Transform* controls) {
         crosshair->symbols.push_back(arm);
         crosshair->images.push_back(arm);
     }
+    cross->gameObject()->SetActive(true);
 
     RectTransform* settings = CreateRect("AimingSettings", controls);
     using game::ShootingControl;

@@ -370,6 +370,10 @@ GameObject* BuildGolf() {
 
 } // namespace
 
-void RegisterVehicles() { Resources::Register("Vehicles/Golf", BuildGolf); }
+void RegisterVehicles() {
+    // the guns' trails and impacts
+    effects::RegisterGunEffects();
+    Resources::Register("Vehicles/Golf", BuildGolf);
+}
 
 } // namespace content

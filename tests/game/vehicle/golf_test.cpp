@@ -3,6 +3,7 @@
 #include "content/vehicles/VehicleSheet.h"
 #include "content/vehicles/Vehicles.h"
 #include "game/vehicle/GolfSkill.h"
+#include "game/vehicle/Gun.h"
 #include "tests/game/vehicle/VehicleWorld.h"
 
 #include <filesystem>
@@ -172,6 +173,30 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
     }
     std::string error;
     EXPECT_TRUE(content::VehicleSheet::Read("assets/vehicles/Golf.json", &error)) << error;
+}
+
+TEST_F(Golf, EveryWeaponLevelShowsAGunThatFiresFasterAndHitsHarderThanTheOneBefore) {
+    float fpm = 0, damage = 0;
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        game::Data::Player().vehicleList.clear();
+        Spawn(level);
+        auto shown = Shown(vehicle, "Weapon");
+        ASSERT_EQ(shown, std::vector<std::string>{std::to_string(level)});
+        auto* gun = golf->transform()->Find("ModuleList/Weapon/" + shown[0])->gameObject()->GetComponentInChildren<game::Gun>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_GT(gun->fpm, fpm);
+        EXPECT_GT(gun->damage, damage);
+        fpm = gun->fpm;
+        damage = gun->damage;
+        EXPECT_TRUE(gun->muzzle && gun->bulletTrail && gun->fire);
+        EXPECT_EQ(gun->layer & (1 << Vehicle::kPlayerLayer), 0) << "the shots never hit the car";
+        EXPECT_NE(gun->layer & 1, 0) << "scenery";
+        EXPECT_GE(gun->hitEffectList.size(), 4u);
+        for (const auto& e : gun->hitEffectList) EXPECT_TRUE(e.vfx) << e.namePattern;
+        Destroy(golf);
+        Tick();
+    }
 }
 
 } // namespace
