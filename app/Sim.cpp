@@ -64,11 +64,13 @@ SimResult PlayStage(const SimRun& run) {
     r.started = true;
     // a few seconds more after the end, so that what the end pays is in the record
     float after = -1;
+    r.fuelLowest = game::Vehicle::fuel;
     while (Time::time < r.timeBound && (after < 0 || Time::time < after)) {
         Input::BeginFrame();
         const float ammoBefore = game::Vehicle::ammo;
         rt.Frame(dt);
         r.ammoUsed += std::max(0.0f, ammoBefore - game::Vehicle::ammo);
+        if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }
     gc = GameController::Instance;
@@ -86,6 +88,8 @@ SimResult PlayStage(const SimRun& run) {
         r.totalBonusG = gc->totalBonusG;
         r.badges = gc->badgesEarned;
         r.resets = gc->resetCount;
+        r.packsPlaced = gc->packsPlaced;
+        r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
     if (game::ShootingControl* aim = game::ShootingControl::Instance; aim && aim->gun) {
@@ -93,6 +97,8 @@ SimResult PlayStage(const SimRun& run) {
         r.shotHits = aim->gun->hits;
     }
     r.time = GameController::timeCount;
+    r.lootG = GameController::lootG;
+    r.fuelEnd = game::Vehicle::fuel;
     r.simulated = Time::time;
     PlayerPrefs::Save();
     r.moneyAfter = game::Data::Load<game::PlayerData>().money;

@@ -1,6 +1,7 @@
 #pragma once
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ struct SimResult {
     float deadLineZ = 0;
     /// resets carried out
     int resets = 0;
+    /// packs laid on the road and picked up, by kind: repair, fuel, ammunition, loot
+    std::array<int, 4> packsPlaced{}, packsCollected{};
+    /// G the loot packs (and the boss) paid during the run
+    int lootG = 0;
+    /// the vehicle's fuel when the run was left, and the lowest it reached while running
+    float fuelEnd = 0, fuelLowest = 0;
     float timeBound = 0;
     /// the gun: shots fired, shots that struck a shootable part, ammunition spent
     int shotsFired = 0, shotHits = 0;

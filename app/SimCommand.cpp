@@ -24,6 +24,18 @@ struct SimOptions {
     bool json = false;
 };
 
+const char* const kPackKinds[] = {"repair", "fuel", "ammo", "loot"};
+
+nlohmann::json PacksJson(const std::array<int, 4>& counts) {
+    nlohmann::json j = nlohmann::json::object();
+    for (size_t i = 0; i < counts.size(); ++i) j[kPackKinds[i]] = counts[i];
+    return j;
+}
+
+std::string PacksText(const SimResult& r, size_t kind) {
+    return fmt::format("{}/{}", r.packsPlaced[kind], r.packsCollected[kind]);
+}
+
 std::string TempDataFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "deadline-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};
@@ -59,6 +71,8 @@ int Sim(const SimOptions& o) {
                             {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
                             {"resetUsed", r.resets > 0}, {"resets", r.resets},
+                            {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
+                            {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest},
                             {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
@@ -74,6 +88,9 @@ int Sim(const SimOptions& o) {
                        "badges={} deadLine={:.1f}m reset={}\n",
                        r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
                        badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
+            fmt::print("  packs placed/collected: repair={} fuel={} ammo={} loot={} lootG={} fuel end={:.1f} lowest={:.1f}\n",
+                       PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
+                       r.fuelLowest);
             fmt::print("  shotsFired={} hits={} ammoUsed={:.0f}\n", r.shotsFired, r.shotHits, r.ammoUsed);
         }
     }

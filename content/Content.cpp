@@ -2,8 +2,10 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/WorldScene.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
@@ -33,7 +35,9 @@ void RegisterAll() {
     showcase::Register();
     RegisterVehicles();
     road::Register();
+    packs::Register();
     scenes::RegisterGame();
+    scenes::RegisterWorld();
 }
 
 // until the entry scene and the world menu exist, a plain start plays a stage

@@ -25,7 +25,9 @@ enum class Key {
 };
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
-enum class GamepadButton { South, East, West, North, Start, Back, LeftShoulder, RightShoulder, Count };
+enum class GamepadButton {
+    South, East, West, North, Start, Back, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {

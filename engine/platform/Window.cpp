@@ -2,6 +2,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/Screen.h"
 
 #include <GL/glew.h>
@@ -53,6 +54,10 @@ bool ButtonOf(uint8_t b, GamepadButton& out) {
     case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
     default: return false;
     }
 }
@@ -84,23 +89,63 @@ struct Window::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
 
+    // the windowed size and place, brought back when fullscreen ends
+    int windowedW = 0, windowedH = 0, windowedX = 0, windowedY = 0;
+    // fullscreen made by hand: a borderless window over the display
+    bool coverFullscreen = false;
+
     void RefreshSize() {
         SDL_GL_GetDrawableSize(window, &width, &height);
+        // Without a window manager an X server never applies a fullscreen request: SDL then
+        // reports the screen's size while the window keeps its own. Draw what is there.
+        int rw = 0, rh = 0;
+        if (x11::WindowSize(window, rw, rh) && rw > 0 && rh > 0) {
+            width = rw;
+            height = rh;
+        }
         Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
     }
 
     Vector2 MousePoint(int x, int y) const {
         // SDL counts from the top left in window points; ours from the bottom left in pixels
-        int ww = 1, wh = 1;
+        int ww = 1, wh = 1, dw = 1, dh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        float sx = static_cast<float>(width) / std::max(1, ww), sy = static_cast<float>(height) / std::max(1, wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        float sx = static_cast<float>(dw) / std::max(1, ww), sy = static_cast<float>(dh) / std::max(1, wh);
         return {x * sx, height - 1 - y * sy};
     }
 
     void SetFullscreen(bool on) {
-        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
-            return;
+        if (on == fullscreen) return;
+        if (on) {
+            SDL_GetWindowSize(window, &windowedW, &windowedH);
+            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+            if (!x11::HasWindowManager(window)) {
+                // nobody would apply the request: cover the display with a borderless window
+                SDL_Rect b;
+                if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &b) != 0) {
+                    Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                    return;
+                }
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, b.x, b.y);
+                SDL_SetWindowSize(window, b.w, b.h);
+                coverFullscreen = true;
+            } else if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                return;
+            }
+        } else {
+            if (coverFullscreen) {
+                SDL_SetWindowBordered(window, SDL_TRUE);
+                SDL_SetWindowPosition(window, windowedX, windowedY);
+                coverFullscreen = false;
+            } else if (SDL_SetWindowFullscreen(window, 0) != 0) {
+                Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                return;
+            }
+            // SDL may go on reporting the screen's size after fullscreen ends
+            if (windowedW > 0 && windowedH > 0) SDL_SetWindowSize(window, windowedW, windowedH);
         }
         fullscreen = on;
         Screen::SetFullScreenState(on);
@@ -130,7 +175,6 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= def.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     I.window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width,
                                 def.height, flags);
@@ -153,11 +197,12 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     glGetError(); // glewInit leaves GL_INVALID_ENUM behind on core profiles
     if (SDL_GL_SetSwapInterval(def.vsync ? 1 : 0) != 0 && def.vsync)
         Log::Info("No vsync on this display: {}", SDL_GetError());
-    I.fullscreen = def.fullscreen;
-    Screen::SetFullScreenState(def.fullscreen);
+    Screen::SetFullScreenState(false);
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
     I.RefreshSize();
+    // opened windowed first, so that leaving fullscreen has a size to go back to
+    if (def.fullscreen) I.SetFullscreen(true);
     SDL_StopTextInput();
     return w;
 }

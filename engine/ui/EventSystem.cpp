@@ -2,6 +2,8 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 
@@ -60,6 +62,12 @@ bool EventSystem::IsPressed(const GameObject* g) const {
     for (const auto& [id, p] : pointers_)
         if (p.down && g && p.data.pointerPress.get() == g) return true;
     return false;
+}
+
+bool EventSystem::IsHovered(const GameObject* g) const {
+    auto it = pointers_.find(-1);
+    if (!g || it == pointers_.end()) return false;
+    return FindEventHandler<IPointerClickHandler>(it->second.data.pointerCurrentRaycast.get()) == g;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* g) {
@@ -125,6 +133,8 @@ void EventSystem::Process() {
         else p.data.position = s.position;
     }
 
+    Navigate();
+
     if (sendPointerEvents) {
         const Vector2 scroll = Input::mouseScrollDelta();
         if (scroll != Vector2{} && Input::touches().empty()) {
@@ -164,6 +174,8 @@ void EventSystem::Press(Pointer& p) {
     d.useDragThreshold = true;
     d.pressPosition = d.position;
 
+    // the pointer is in use: the keyboard focus goes out of sight
+    focusVisible_ = false;
     // pressing somewhere else drops the selection
     if (FindEventHandler<ISelectHandler>(hit) != selected_.get()) SetSelectedGameObject(nullptr);
 
@@ -213,6 +225,146 @@ void EventSystem::Drag(Pointer& p) {
     }
     if (d.delta != Vector2{})
         ExecuteEvent<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
+}
+
+// ---------------------------------------------------------------- keyboard and controller
+
+namespace {
+
+Vector2 Centre(Selectable* s) {
+    auto c = s->rectTransform()->GetWorldCorners();
+    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
+std::optional<Vector2> DirectionOf(const InputEvent& e) {
+    if (e.type == InputEventType::KeyDown) {
+        switch (e.key) {
+        case Key::Up: return Vector2{0, 1};
+        case Key::Down: return Vector2{0, -1};
+        case Key::Left: return Vector2{-1, 0};
+        case Key::Right: return Vector2{1, 0};
+        default: return std::nullopt;
+        }
+    }
+    if (e.type == InputEventType::ButtonDown) {
+        switch (e.button) {
+        case GamepadButton::DPadUp: return Vector2{0, 1};
+        case GamepadButton::DPadDown: return Vector2{0, -1};
+        case GamepadButton::DPadLeft: return Vector2{-1, 0};
+        case GamepadButton::DPadRight: return Vector2{1, 0};
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsSubmit(const InputEvent& e) {
+    return (e.type == InputEventType::KeyDown && e.key == Key::Return) ||
+           (e.type == InputEventType::ButtonDown && e.button == GamepadButton::South);
+}
+
+} // namespace
+
+Selectable* EventSystem::focused() const {
+    if (!focusVisible_) return nullptr;
+    GameObject* g = selected_.get();
+    Selectable* s = g ? g->GetComponent<Selectable>() : nullptr;
+    return s && s->IsInteractable() ? s : nullptr;
+}
+
+static std::vector<Selectable*> Reachable(EventSystem& es, bool navigableOnly) {
+    std::vector<Selectable*> out;
+    auto roots = Canvas::RootCanvases();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        std::vector<Selectable*> inCanvas;
+        (*it)->VisitGraphics([&](Graphic* g, const GroupState& state, const Rect*) {
+            if (!state.blocksRaycasts || !state.interactable) return;
+            Selectable* s = g->GetComponentInParent<Selectable>();
+            if (!s || (navigableOnly && !s->navigable) || !s->IsInteractable()) return;
+            if (std::find(inCanvas.begin(), inCanvas.end(), s) == inCanvas.end()) inCanvas.push_back(s);
+        });
+        out.insert(out.end(), inCanvas.rbegin(), inCanvas.rend());
+    }
+    // only what a pointer at its centre would reach: nothing behind a panel or outside a mask
+    std::erase_if(out, [&](Selectable* s) {
+        auto hits = es.RaycastAll(Centre(s));
+        if (hits.empty()) return true;
+        for (Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+            if (t->gameObject() == s->gameObject()) return false;
+        return true;
+    });
+    return out;
+}
+
+std::vector<Selectable*> EventSystem::ReachableSelectables() { return Reachable(*this, true); }
+
+void EventSystem::MoveFocus(Vector2 direction) {
+    std::vector<Selectable*> reach = ReachableSelectables();
+    if (reach.empty()) return;
+    GameObject* g = selected_.get();
+    Selectable* current = g ? g->GetComponent<Selectable>() : nullptr;
+    if (std::find(reach.begin(), reach.end(), current) == reach.end()) current = nullptr;
+    if (!current) {
+        // the first step lands on the topmost, leftmost of what can be reached
+        Selectable* first = reach.front();
+        for (Selectable* s : reach) {
+            Vector2 a = Centre(s), b = Centre(first);
+            if (a.y > b.y + 0.5f || (std::abs(a.y - b.y) <= 0.5f && a.x < b.x)) first = s;
+        }
+        SetSelectedGameObject(first->gameObject());
+        focusVisible_ = true;
+        return;
+    }
+    if (!focusVisible_) {
+        // the selection comes into sight where it is
+        focusVisible_ = true;
+        return;
+    }
+    const Vector2 from = Centre(current);
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : reach) {
+        if (s == current) continue;
+        const Vector2 v = Centre(s) - from;
+        const float along = v.x * direction.x + v.y * direction.y;
+        if (along <= 0.5f) continue;
+        const float across = std::abs(v.x * direction.y - v.y * direction.x);
+        // straight ahead beats nearer but off to the side
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = s;
+            bestScore = score;
+        }
+    }
+    if (best) SetSelectedGameObject(best->gameObject());
+}
+
+bool EventSystem::PressShortcut(const InputEvent& e) {
+    for (Selectable* s : Reachable(*this, false)) {
+        auto* b = dynamic_cast<Button*>(s);
+        if (b && b->AnswersTo(e)) {
+            b->Press();
+            return true;
+        }
+    }
+    return false;
+}
+
+void EventSystem::Navigate() {
+    if (!sendNavigationEvents || Input::events().empty()) return;
+    // a copy: a press may load a scene or feed more input
+    const std::vector<InputEvent> events = Input::events();
+    for (const InputEvent& e : events) {
+        if (e.type != InputEventType::KeyDown && e.type != InputEventType::ButtonDown) continue;
+        if (InputField::AnyFocused()) return;
+        if (PressShortcut(e)) continue;
+        if (auto dir = DirectionOf(e)) {
+            MoveFocus(*dir);
+        } else if (IsSubmit(e)) {
+            if (Selectable* f = focused())
+                ExecuteEvent<ISubmitHandler>(f->gameObject(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        }
+    }
 }
 
 } // namespace engine::ui

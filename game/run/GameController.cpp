@@ -59,6 +59,7 @@ void GameController::ResetStatics() {
     zombiePowerRatio = 1;
     visibility = 0;
     zombieNumberMultiplier = 1;
+    supplementDeployBuffer = 0;
 }
 
 GameController::LapScale GameController::ScaleForLap(const GameProfile& profile, int totalPass, int lapProfiles) {
@@ -144,6 +145,7 @@ bool GameController::CheckCanStart() {
 void GameController::Awake() {
     Instance = this;
     LinkVehicle();
+    LinkPacks();
     Time::timeScale = 1;
     ui = &_ui;
     isFinished = isGameover = false;
@@ -186,6 +188,8 @@ void GameController::Awake() {
     minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
     lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
     timeCount = 0;
+    // the vehicle spawned at first run brings its own skill, which may set it again
+    supplementDeployBuffer = 0;
     player.Save();
 }
 
@@ -507,7 +511,6 @@ void GameController::AddRoadBackward() {
 
 void GameController::DeployBossIfDue() {}
 void GameController::SpawnZombies() {}
-void GameController::SpawnPacks() {}
 
 void GameController::OnDestroy() {
     if (Instance == this) Instance = nullptr;

@@ -1,6 +1,9 @@
 #include "game/run/StageCheck.h"
 
 #include "game/run/GameProfiles.h"
+#include "game/vehicle/Supplement.h"
+
+#include "engine/physics/Collider.h"
 
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -167,11 +170,41 @@ void StageCheck::Index(StageCheckReport& report) {
     }
 }
 
+void StageCheck::Packs(StageCheckReport& report) {
+    static const char* const kTypes[] = {"Repair", "Fuel", "Ammo", "Loot"};
+    auto typeName = [](int t) { return t >= 0 && t < Supplement::kTypes ? kTypes[t] : "unknown"; };
+    for (const PackSlot& slot : packTemplates) {
+        auto fail = [&](std::string why) { report.failures.push_back({slot.path, slot.field, std::move(why)}); };
+        if (!engine::Resources::IsTemplate(slot.path) || !engine::Runtime::Exists()) {
+            fail(fmt::format("no template is registered at '{}'", slot.path));
+            continue;
+        }
+        engine::GameObject* pack = engine::Resources::LoadObject(slot.path);
+        if (!pack) {
+            fail(fmt::format("'{}' builds nothing", slot.path));
+            continue;
+        }
+        // the vehicle's pick-up reach knows a pack by its tag, and the pack gives by its Supplement
+        if (pack->tag != "Supplement") fail(fmt::format("pack '{}' is not tagged \"Supplement\"", slot.path));
+        auto* supplement = pack->GetComponent<Supplement>();
+        if (!supplement) {
+            fail(fmt::format("pack '{}' has no Supplement on its root", slot.path));
+        } else if (static_cast<int>(supplement->type) != slot.type) {
+            fail(fmt::format("pack '{}' gives {}, not {}", slot.path, typeName(static_cast<int>(supplement->type)),
+                             typeName(slot.type)));
+        }
+        bool trigger = false;
+        for (auto* c : pack->GetComponents<engine::Collider>()) trigger = trigger || c->isTrigger();
+        if (!trigger) fail(fmt::format("pack '{}' has no trigger collider on its root", slot.path));
+    }
+}
+
 StageCheckReport StageCheck::All(const StageCheckOptions& options) {
     StageCheckReport report;
     report.failures = GameProfiles::LoadIssues();
     for (const GameProfile* p : GameProfiles::All()) Profile(*p, options, report);
     Index(report);
+    Packs(report);
     return report;
 }
 

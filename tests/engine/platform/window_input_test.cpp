@@ -1,6 +1,7 @@
 // The window's events reach engine::Input the way the game reads them: keys, the
 // mouse (y up, pointer -1), taps within one frame, text and game controller sticks.
 
+#include "engine/platform/X11Window.h"
 #include "tests/engine/platform/GLFixture.h"
 
 #include <SDL.h>
@@ -110,6 +111,33 @@ TEST_F(WindowInput, AFingerTapWithinOneFrameIsATouchThatEnds) {
     EXPECT_EQ(Input::events()[0].pointerId, Input::events()[1].pointerId);
     ASSERT_TRUE(window->PumpEvents());
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(WindowInput, F11FillsTheDisplayAndBackTheDrawnSizeIsTheWindowsEachTime) {
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    if (display.w == kWidth && display.h == kHeight) GTEST_SKIP() << "the display is the window's size";
+    const struct {
+        bool fullscreen;
+        int width, height;
+    } steps[] = {{true, display.w, display.h}, {false, kWidth, kHeight}, {true, display.w, display.h}, {false, kWidth, kHeight}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fullscreen ? "fullscreen" : "windowed");
+        Key(SDL_SCANCODE_F11, true);
+        Key(SDL_SCANCODE_F11, false);
+        ASSERT_TRUE(window->PumpEvents());
+        ASSERT_TRUE(window->PumpEvents()); // the size events that follow the change
+        EXPECT_EQ(window->fullscreen(), step.fullscreen);
+        EXPECT_EQ(window->width(), step.width);
+        EXPECT_EQ(window->height(), step.height);
+        EXPECT_EQ(Input::screenSize(), (Vector2{static_cast<float>(step.width), static_cast<float>(step.height)}));
+        // what the X server really gave the window, not what SDL asked for
+        int realW = 0, realH = 0;
+        if (x11::WindowSize(SDL_GL_GetCurrentWindow(), realW, realH)) {
+            EXPECT_EQ(realW, window->width());
+            EXPECT_EQ(realH, window->height());
+        }
+    }
 }
 
 TEST_F(WindowInput, ControllerSticksHaveYUpAndQuitEndsTheLoop) {

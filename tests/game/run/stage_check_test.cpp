@@ -1,5 +1,7 @@
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
+#include "game/vehicle/Supplement.h"
+#include "engine/physics/Collider.h"
 #include "tests/support/World.h"
 
 #include <filesystem>
@@ -288,3 +290,46 @@ TEST_F(Stages, TheIndexMustMatchTheCampaignChain) {
     EXPECT_TRUE(Has(bad.failures, "campaign[4]", "no stage named '2.1'"));
     EXPECT_TRUE(Has(bad.failures, "challenge", "at least one lap profile"));
 }
+
+namespace {
+
+class PackCheck : public testing_support::World {
+protected:
+    ~PackCheck() override { StageCheck::packTemplates.clear(); }
+
+    static void Pack(const std::string& path, bool tagged, bool supplement, int type, bool trigger) {
+        Resources::Register(path, [=] {
+            GameObject* g = GameObject::Create("pack");
+            if (tagged) g->tag = "Supplement";
+            g->AddComponent<SphereCollider>(1.0f)->SetIsTrigger(trigger);
+            if (supplement) g->AddComponent<game::Supplement>()->type = static_cast<game::Supplement::Type>(type);
+            return g;
+        });
+    }
+};
+
+TEST_F(PackCheck, APackTemplateNeedsTheTagATriggerAndASupplementOfItsKind) {
+    Pack("Packs/Good", true, true, 1, true);
+    Pack("Packs/Untagged", false, true, 0, true);
+    Pack("Packs/Bare", true, false, 0, true);
+    Pack("Packs/Solid", true, true, 2, false);
+    StageCheck::packTemplates = {{"fuelPack", "Packs/Good", 1},
+                                 {"repairPack", "Packs/Untagged", 0},
+                                 {"lootPack", "Packs/Bare", 3},
+                                 {"ammoPack", "Packs/Solid", 2},
+                                 {"ammoPack", "Packs/Good", 2},
+                                 {"lootPack", "Packs/Missing", 3}};
+    StageCheckReport report;
+    StageCheck::Packs(report);
+    const std::string all = Joined(report.failures);
+    EXPECT_FALSE(Has(report.failures, "fuelPack")) << all;
+    EXPECT_TRUE(Has(report.failures, "repairPack", "Packs/Untagged: repairPack: pack 'Packs/Untagged' is not tagged"))
+        << all;
+    EXPECT_TRUE(Has(report.failures, "lootPack", "pack 'Packs/Bare' has no Supplement")) << all;
+    EXPECT_TRUE(Has(report.failures, "ammoPack", "pack 'Packs/Solid' has no trigger")) << all;
+    EXPECT_TRUE(Has(report.failures, "ammoPack", "pack 'Packs/Good' gives Fuel, not Ammo")) << all;
+    EXPECT_TRUE(Has(report.failures, "lootPack", "no template is registered at 'Packs/Missing'")) << all;
+    EXPECT_EQ(report.failures.size(), 5u) << all;
+}
+
+} // namespace
