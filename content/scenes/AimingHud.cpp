@@ -2,6 +2,8 @@
 
 #include "content/effects/GunEffects.h"
 
+#include "game/data/SliderPreference.h"
+
 #include "engine/ui/UI.h"
 
 namespace content::scenes {
@@ -27,7 +29,11 @@ Slider* Setting(const char* name, Transform* parent, float min, float max, bool 
     Slider* s = CreateSlider(name, area, {240, 24});
     s->wholeNumbers = whole;
     s->SetRange(min, max);
-    s->SetValue(PlayerPrefs::GetFloat(key, fallback));
+    s->SetValue(fallback);
+    // woken with its key, so that it puts the stored value on the slider
+    area->gameObject()->SetActive(false);
+    s->gameObject()->AddComponent<game::SliderPreference>()->parameterName = key;
+    area->gameObject()->SetActive(true);
     return s;
 }
 
@@ -74,7 +80,11 @@ game::ShootingControl* BuildAimingHud(Transform* controls) {
                                ShootingControl::kDefaultAccuracy);
     Slider* lockon = Setting("AutoLockon", settings->transform(), 0, 1, true, ShootingControl::kAutoLockonKey,
                              ShootingControl::kDefaultAutoLockon);
-    settings->gameObject()->SetActive(false);
+    // unseen and untouchable, but awake: its sliders take their stored values when the scene starts
+    auto* hidden = settings->gameObject()->AddComponent<CanvasGroup>();
+    hidden->SetAlpha(0);
+    hidden->interactable = false;
+    hidden->blocksRaycasts = false;
 
     auto* control = area->gameObject()->AddComponent<ShootingControl>();
     control->aimingSign = sign;

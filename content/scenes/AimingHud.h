@@ -8,7 +8,7 @@
 
 namespace content::scenes {
 
-/// Builds the aiming HUD as the first child of `controls`. The settings sit in a hidden
+/// Builds the aiming HUD as the first child of `controls`. The settings sit in an unseen
 /// group and read their stored values; the settings panel shows and saves them.
 game::ShootingControl* BuildAimingHud(engine::Transform* controls);
 

@@ -269,6 +269,36 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
 }
 
+TEST_F(GameSceneTest, TheAimingSettingsStartFromTheirStoredValuesOrTheDefaults) {
+    struct Case {
+        bool stored;
+        float sensitivity, accuracy;
+        bool lockon;
+    };
+    for (const Case c : {Case{false, 1, 0.5f, true}, Case{true, 2.5f, 0.8f, false}}) {
+        SCOPED_TRACE(c.stored);
+        PlayerPrefs::DeleteAll();
+        if (c.stored) {
+            PlayerPrefs::SetFloat(game::ShootingControl::kSensitivityKey, c.sensitivity);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAccuracyKey, c.accuracy);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAutoLockonKey, 0);
+        }
+        GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Tick(2);
+        game::ShootingControl* aim = game::ShootingControl::Instance;
+        ASSERT_NE(aim, nullptr);
+        EXPECT_FLOAT_EQ(aim->Sensitivity(), c.sensitivity);
+        EXPECT_FLOAT_EQ(aim->Accuracy(), c.accuracy);
+        EXPECT_EQ(aim->AutoLockonOn(), c.lockon);
+        auto* group = aim->aimingAccuracy->GetComponentInParent<CanvasGroup>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->alpha(), 0) << "unseen until a settings panel shows them";
+        EXPECT_FALSE(group->blocksRaycasts);
+    }
+    PlayerPrefs::DeleteAll();
+}
+
 TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {
     game::Data::Player().vehicle = "Bicycle";
     SceneManager::LoadSceneNow("Game");
