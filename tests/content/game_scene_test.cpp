@@ -11,6 +11,7 @@
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RunRewards.h"
+#include "game/vehicle/Bar.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
@@ -116,6 +117,11 @@ protected:
     }
     void Tick(int n) {
         for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60);
+    }
+    template <class F>
+    bool TickUntil(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Tick(1);
+        return done();
     }
 };
 
@@ -288,6 +294,98 @@ TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerm
         ExpectTextsFit("FinishPanel", language);
         ExpectTextsFit("GameOverPanel", language);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A reloaded scene starts late on the game clock; the vehicle's first touch-down must not
+// count as a crash there either.
+TEST_F(GameSceneTest, EveryRunStartsAtFullHealthWhateverTheClockSays) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    // waits for the run that follows `before`, then for the vehicle to settle on the road
+    auto settled = [&](const char* when, GameController* before) {
+        ASSERT_TRUE(TickUntil([&] { return GameController::Instance && GameController::Instance != before; }, 300))
+            << when;
+        Tick(90);
+        EXPECT_GT(game::Vehicle::baseHealth, 0) << when;
+        EXPECT_EQ(game::Vehicle::health, game::Vehicle::baseHealth) << when << ": no damage from being placed";
+    };
+    settled("a fresh start", nullptr);
+    auto press = [](const char* path) {
+        GameObject* g = GameObject::Find(path);
+        ASSERT_NE(g, nullptr) << path;
+        ASSERT_TRUE(g->GetComponent<ui::Button>()->Press()) << path;
+    };
+    Tick(120);
+    press("Canvas/Controls/PauseButton");
+    GameController* first = GameController::Instance;
+    press("Canvas/PausePanel/Card/RestartButton");
+    settled("a restart from the pause panel", first);
+
+    game::Vehicle::health = 20; // the health bar alerts...
+    Tick(30);
+    game::Bar* health = GameController::Instance->_ui.healthBar.get();
+    ASSERT_TRUE(health && health->isAlerting);
+    game::Vehicle::health = -3; // ...until the wreck ends the run
+    Tick(60);
+    ASSERT_TRUE(GameController::isGameover);
+    EXPECT_FLOAT_EQ(health->fillImage->fillAmount(), 0) << "an empty bar, no red sliver";
+    EXPECT_FALSE(health->isAlerting);
+    EXPECT_FLOAT_EQ(health->transform()->localScale().y, 1) << "not frozen enlarged over the fuel bar";
+    GameController* second = GameController::Instance;
+    press("Canvas/GameOverPanel/Card/ReplayButton");
+    settled("a retry after a game over", second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, TheChaseCameraPassesUnderTheStartGatesBanner) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    std::vector<Transform*> banners;
+    for (Transform* t : FindObjectsOfType<Transform>())
+        if (t->gameObject()->name == "Banner") banners.push_back(t);
+    ASSERT_FALSE(banners.empty());
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    const float nearMargin = 0.5f; // the near plane and a little more
+    for (int frame = 0; frame < 300; ++frame) {
+        Tick(1);
+        const Vector3 cam = Camera::main()->transform()->position();
+        for (Transform* b : banners) {
+            const Vector3 c = b->position(), half = b->lossyScale() * 0.5f + Vector3::one() * nearMargin;
+            const bool inside = std::abs(cam.x - c.x) < half.x && std::abs(cam.y - c.y) < half.y &&
+                                std::abs(cam.z - c.z) < half.z;
+            ASSERT_FALSE(inside) << "frame " << frame << ": the camera at y " << cam.y << " is in the banner at y "
+                                 << c.y;
+        }
+    }
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 0);
+    Input::SetGamepadConnected(false);
+    EXPECT_GT(Camera::main()->transform()->position().z, 10) << "the camera went past the gate";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, AVehicleAtRestReadsZeroKilometresPerHour) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(180); // dropped onto the road and settled, nobody driving
+    EXPECT_EQ(GameController::Instance->_ui.speed->text, "0");
+    struct Case {
+        float kmh;
+        const char* shown;
+    };
+    for (Case c : {Case{0.49f, "0"}, {0.5f, "1"}, {0.7f, "1"}, {12.4f, "12"}, {-3.0f, "0"}})
+        EXPECT_EQ(GameController::SpeedText(c.kmh), c.shown) << c.kmh;
 }
 
 } // namespace
