@@ -3,6 +3,9 @@
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "content/Content.h"
+#include "content/audio/AudioContent.h"
+#include "engine/audio/ClipCache.h"
+#include "engine/audio/ClipWarmer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
@@ -22,6 +25,12 @@
 namespace deadline::app {
 
 using namespace engine;
+
+namespace {
+// close enough to the launch: static initialisation runs just before main
+const auto kLaunch = std::chrono::steady_clock::now();
+double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
+} // namespace
 
 static std::string StartScene() {
     auto& o = Options();
@@ -64,14 +73,20 @@ int RunWindowed(int frames, const std::string& screenshot) {
         return 2;
     }
     Log::Info("Window {}x{}, OpenGL {}", window->width(), window->height(), window->glVersion());
+    const double windowAt = SinceLaunch();
 
     Application::SetHeadless(false);
     Runtime rt;
     GLRenderer renderer;
     UIPass::Install();
     EffectsPass::Install();
+    // Rendered clips are kept between starts; a worker makes the rest while the game
+    // runs (what the game plays first it makes itself, or reads from the cache).
+    ClipCache::SetFolder(ClipCache::DefaultFolder());
     content::RegisterAll();
+    ClipWarmer warmer(content::audio::AllClips());
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
+    const double sceneAt = SinceLaunch();
     Bot bot;
     if (Options().bot) bot.Attach(rt);
 
@@ -102,6 +117,9 @@ int RunWindowed(int frames, const std::string& screenshot) {
             Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
         }
         window->SwapBuffers();
+        if (frame == 1)
+            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
+                       sceneAt, SinceLaunch());
         if (lastFrame) break;
     }
     PlayerPrefs::Save();

@@ -2,6 +2,7 @@
 // and the end panels read well.
 
 #include "content/Content.h"
+#include "content/audio/AudioContent.h"
 #include "content/scenes/GameScene.h"
 
 #include "tests/game/data/TempDataDir.h"
@@ -173,6 +174,18 @@ TEST_F(GameSceneTest, EscapePAndTheStartButtonPauseAndResumeAndThePanelTakesTheA
     tap(key(Key::Return));
     EXPECT_FALSE(gc->pause->gameObject()->activeSelf()) << "Return pressed RESUME";
     EXPECT_EQ(Time::timeScale, 1);
+}
+
+TEST_F(GameSceneTest, AHeadlessRunRendersNoSound) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    Tick(300);
+    Input::SetGamepadConnected(false);
+    const auto clips = content::audio::AllClips();
+    ASSERT_FALSE(clips.empty());
+    for (const auto& clip : clips) EXPECT_FALSE(clip->ready()) << clip->name();
 }
 
 TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
