@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
@@ -396,6 +397,12 @@ void GameController::PlayerControl() {
     VehicleController* c = Controller();
     if (!c || !c->rigidbody()) return;
     Vector2 stick = moveJoystick ? moveJoystick->Direction() : Vector2{};
+    // the arrow points at the stick until the player drives, by touch, keys or a game controller
+    if (_ui.firstPlayArrow && _ui.firstPlayArrow->gameObject()->activeSelf() &&
+        (stick.sqrMagnitude() > 0 || (moveJoystick && moveJoystick->isHeld()))) {
+        Tween::Kill(_ui.firstPlayArrow->transform());
+        _ui.firstPlayArrow->gameObject()->SetActive(false);
+    }
     Vector3 forward = c->rigidbody()->rotation() * Vector3::forward();
     Drive d = MapStick(stick, forward, Vehicle::fuel);
     c->throttleInput = d.throttle;

@@ -241,6 +241,23 @@ TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {
     EXPECT_TRUE(gc->_ui.message->gameObject()->activeSelf());
     EXPECT_NE(gc->_ui.message->text.find("Vehicles/Bicycle"), std::string::npos) << gc->_ui.message->text;
     EXPECT_FALSE(GameController::playerVehicle);
+
+    // nothing else that shows covers the message
+    Tick(1);
+    const Rect box = gc->_ui.message->GetComponent<RectTransform>()->canvasRect();
+    const Rect ink = InkOf(*gc->_ui.message, box);
+    const Rect shown{box.x + ink.x, box.y + ink.y, ink.width, ink.height};
+    for (Graphic* g : GameObject::Find("Canvas")->GetComponentsInChildren<Graphic>()) {
+        if (g->gameObject() == gc->_ui.message->gameObject() || !g->gameObject()->activeInHierarchy()) continue;
+        float alpha = g->color.a;
+        for (Transform* t = g->transform(); t; t = t->parent())
+            if (auto* group = t->GetComponent<CanvasGroup>()) alpha *= group->alpha();
+        if (alpha <= 0.01f) continue;
+        if (auto* t = dynamic_cast<Text*>(g); t && t->plainText().empty()) continue;
+        const Rect r = g->GetComponent<RectTransform>()->canvasRect();
+        EXPECT_FALSE(Overlap(r, shown)) << g->gameObject()->name << " " << Describe(r) << " covers the message "
+                                        << Describe(shown);
+    }
 }
 
 // The end panels as a player reads them on a 1280 x 720 canvas: the finish card's parts and
@@ -402,3 +419,37 @@ TEST_F(GameSceneTest, AVehicleAtRestReadsZeroKilometresPerHour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, AnyDrivingInputRemovesTheFirstPlayArrow) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> drive;
+    };
+    const Case cases[] = {
+        {"W", [](bool on) { Input::SetKey(Key::W, on); }},
+        {"the up arrow", [](bool on) { Input::SetKey(Key::Up, on); }},
+        {"the left stick", [](bool on) {
+             Input::SetGamepadConnected(on);
+             Input::SetGamepadAxis(GamepadAxis::LeftY, on ? 1.0f : 0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerPrefs::SetInt("FirstPlayArrow", 0); // a first run
+        GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Tick(30);
+        GameController* gc = GameController::Instance;
+        ASSERT_TRUE(gc && gc->_ui.firstPlayArrow);
+        ASSERT_TRUE(gc->_ui.firstPlayArrow->gameObject()->activeSelf()) << "shown until the player drives";
+        c.drive(true);
+        Tick(3);
+        c.drive(false);
+        EXPECT_FALSE(gc->_ui.firstPlayArrow->gameObject()->activeSelf());
+    }
+}
+
+} // namespace
+
