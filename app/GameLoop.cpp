@@ -17,6 +17,7 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "game/run/GameProfiles.h"
 
 #include <chrono>
@@ -28,6 +29,45 @@ namespace deadline::app {
 using namespace engine;
 
 namespace {
+
+// Clicks the objects named with --press, one a second, through the input like a mouse;
+// an entry "type:TEXT" types the text instead.
+class PressScript {
+public:
+    explicit PressScript(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    /// call after the frame's input was read, before the frame runs
+    void Step() {
+        if (next_ >= paths_.size() && !held_) return;
+        ++frame_;
+        if (held_) {
+            Input::SetMouseButton(0, false);
+            held_ = false;
+            return;
+        }
+        if (frame_ % 60 != 0) return;
+        const std::string& path = paths_[next_++];
+        if (path.starts_with("type:")) {
+            Input::AddText(path.substr(5));
+            return;
+        }
+        GameObject* g = GameObject::Find(path);
+        auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
+        if (!rt) {
+            Log::Warning("--press: nothing shown at {}", path);
+            return;
+        }
+        Input::SetMousePosition(rt->screenRect().center());
+        Input::SetMouseButton(0, true);
+        held_ = true;
+    }
+
+private:
+    std::vector<std::string> paths_;
+    size_t next_ = 0;
+    int frame_ = 0;
+    bool held_ = false;
+};
+
 // close enough to the launch: static initialisation runs just before main
 const auto kLaunch = std::chrono::steady_clock::now();
 double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
@@ -35,7 +75,9 @@ double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_
 
 static std::string StartScene() {
     auto& o = Options();
-    return o.scene.empty() ? content::DefaultScene() : o.scene;
+    if (!o.scene.empty()) return o.scene;
+    // a stage named on the command line is played at once, past the menus
+    return o.stage.empty() ? content::DefaultScene() : "Game";
 }
 
 int RunHeadless(int frames) {
@@ -90,6 +132,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     const double sceneAt = SinceLaunch();
     Bot bot;
     if (Options().bot) bot.Attach(rt);
+    PressScript press(Options().press);
 
     bool fixedStep = !screenshot.empty();
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
@@ -98,6 +141,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     while (!Application::quitRequested()) {
         window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
+        press.Step();
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
