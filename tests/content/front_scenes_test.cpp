@@ -165,25 +165,28 @@ TEST(SettingPanel, TheNameIsEditedHereAnEmptyOneIsNotKeptAndTheLanguageSwitches)
     ui::Localization::Get().SetLanguage("en");
 }
 
-TEST(WorldTexts, EveryPanelsTextsFitTheirBoxesInEnglishAndGermanWithALongUnicodeName) {
-    for (const char* language : {"en", "de"}) {
-        MenuDriver d;
-        ui::Localization::Get().SetLanguage(language);
-        // twenty characters, the longest name the field takes, wide letters and marks
-        game::Data::Player().name = "WWWWWWWWWWWWWWWWWe\xCC\x81\xD7\xA9";
-        game::Data::Player().gameEnd = true;
-        d.Open("World");
-        d.Seconds(0.6f);
-        GameObject* canvas = GameObject::Find("Canvas");
-        for (ui::Text* t : canvas->GetComponentsInChildren<ui::Text>(true)) {
-            if (t->plainText().empty()) continue;
-            const ui::Rect r = t->GetComponent<ui::RectTransform>()->canvasRect();
-            const ui::Rect ink = text_fit::InkOf(*t, r);
-            EXPECT_TRUE(ink.x >= -1 && ink.y >= -1 && ink.xMax() <= r.width + 1 && ink.yMax() <= r.height + 1)
-                << language << ": \"" << t->plainText() << "\" on " << t->gameObject()->name;
+TEST(MenuTexts, EveryTextOfTheMenuScenesFitsItsBoxInEnglishAndGermanWithALongUnicodeName) {
+    for (const char* scene : {"Enter", "StoryStart", "StoryEnd", "World"})
+        for (const char* language : {"en", "de"}) {
+            SCOPED_TRACE(std::string(scene) + " " + language);
+            MenuDriver d;
+            ui::Localization::Get().SetLanguage(language);
+            // twenty characters, the longest name the field takes: wide letters, a mark, Hebrew
+            game::Data::Player().name = "WWWWWWWWWWWWWWWWWe\xCC\x81\xD7\xA9";
+            game::Data::Player().gameEnd = true;
+            d.Open(scene);
+            d.Seconds(0.6f);
+            GameObject* canvas = GameObject::Find("Canvas");
+            ASSERT_TRUE(canvas);
+            for (ui::Text* t : canvas->GetComponentsInChildren<ui::Text>(true)) {
+                if (t->plainText().empty()) continue;
+                const ui::Rect r = t->GetComponent<ui::RectTransform>()->canvasRect();
+                const ui::Rect ink = text_fit::InkOf(*t, r);
+                EXPECT_TRUE(ink.x >= -1 && ink.y >= -1 && ink.xMax() <= r.width + 1 && ink.yMax() <= r.height + 1)
+                    << "\"" << t->plainText() << "\" on " << t->gameObject()->name;
+            }
+            ui::Localization::Get().SetLanguage("en");
         }
-        ui::Localization::Get().SetLanguage("en");
-    }
 }
 
 TEST(MainController, ARecordWithoutVehiclesGetsItsFirstOneAndTheScreenSizeIsKeptOnce) {
