@@ -25,11 +25,13 @@ namespace {
 using namespace engine;
 using menu_test::MenuDriver;
 
-const std::string kRows = "Canvas/Modes/Setting/Card/Rows/";
-const std::string kMaster = kRows + "Sliders/Sound/Items/Master/Slider";
-const std::string kMusic = kRows + "Sliders/Sound/Items/Music/Slider";
-const std::string kEffects = kRows + "Sliders/Sound/Items/Effects/Slider";
-const std::string kResolution = kRows + "Sliders/Display/Items/Resolution/Slider";
+const std::string kCard = "Canvas/Modes/Setting/Card/";
+const std::string kMaster = kCard + "Sound/MasterVolume/Control/Slider";
+const std::string kMusic = kCard + "Sound/MusicVolume/Control/Slider";
+const std::string kEffects = kCard + "Sound/EffectVolume/Control/Slider";
+const std::string kResolution = kCard + "Sound/Resolution/Control/Slider";
+const std::string kAccuracy = kCard + "Rows/AimingAccuracy/Control/Slider";
+const std::string kLockOn = kCard + "Rows/AutoLockon/Control/Slider";
 
 /// the slider at `path`, shown or not (the panel may be faded out)
 ui::Slider* SliderAt(const std::string& path) {
@@ -98,7 +100,7 @@ TEST(SettingPanel, TheResolutionIsSuggestedOnceTwoSecondsAfterTheFirstStartAndIt
     ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Setting"));
     d.Seconds(0.6f);
     auto lit = [](const char* band) {
-        Transform* t = GameObject::Find("Canvas")->transform()->Find("Modes/Setting/Card/Rows/Sliders/Display/Items/Quality/" +
+        Transform* t = GameObject::Find("Canvas")->transform()->Find("Modes/Setting/Card/Sound/Quality/" +
                                                                      std::string(band) + "/Lit");
         return t && t->gameObject()->activeSelf();
     };
@@ -161,8 +163,10 @@ TEST(SettingPanel, EverySettingIsThereInTheNextProcess) {
             DragSlider(d, kMaster, 0.3f);
             DragSlider(d, kMusic, 0.6f);
             DragSlider(d, kResolution, 0.4f);
+            DragSlider(d, kAccuracy, 0.8f);
+            DragSlider(d, kLockOn, 0.0f);
             // the stage controls arranged from the menu
-            if (!d.Click(kRows + "Sliders/Display/Items/ArrangeButton")) ++failed;
+            if (!d.Click(kCard + "Rows/ArrangeHud/ArrangeButton")) ++failed;
             GameObject* handle = GameObject::Find("Canvas/HudLayout/HudJoystick");
             if (!handle) {
                 ++failed;
@@ -192,6 +196,8 @@ TEST(SettingPanel, EverySettingIsThereInTheNextProcess) {
     EXPECT_NEAR(SliderAt(kMusic)->value(), 0.6f, 0.01f);
     EXPECT_NEAR(SliderAt(kResolution)->value(), 0.7f, 0.01f) << "0.5 + 0.4 of the way to 1; no new suggestion";
     EXPECT_NEAR(ScalableBufferManager::widthScaleFactor(), 0.7f, 0.01f);
+    EXPECT_NEAR(SliderAt(kAccuracy)->value(), 0.8f, 0.01f);
+    EXPECT_EQ(SliderAt(kLockOn)->value(), 0);
 
     // and the stage's HUD has the joystick where the menu put it
     game::GameController::gameProfile = game::GameProfiles::Find("1.1");
