@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/showcase/Showcase.h"
@@ -32,6 +33,7 @@ void RegisterAll() {
     audio::Register();
     showcase::Register();
     RegisterVehicles();
+    RegisterEnemies();
     road::Register();
     scenes::RegisterGame();
 }

@@ -1,6 +1,7 @@
 #include "content/scenes/GameScene.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/EndPanels.h"
 
@@ -173,6 +174,7 @@ void GrantFreeVehicle() {
 void Build() {
     game::GameProfiles::EnsureLoaded();
     GrantFreeVehicle();
+    SetEnemyLayers();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);

@@ -503,8 +503,7 @@ void GameController::AddRoadBackward() {
 // These come with the spawners; the run calls them at their places in the physics
 // step. The dead line and the reset live in GameControllerEnding.cpp.
 
-void GameController::DeployBossIfDue() {}
-void GameController::SpawnZombies() {}
+// DeployBossIfDue and SpawnZombies live in GameControllerSpawning.cpp.
 void GameController::SpawnPacks() {}
 
 void GameController::OnDestroy() {

@@ -250,6 +250,9 @@ public:
     void MoveDeadLine();
     void DeployBossIfDue();
     void SpawnZombies();
+    /// The spawners' ground probe: a ray from y = 10 straight down (along the negative of
+    /// this object's up) for at most 20 m at (x, z); the hit point, or false for none.
+    bool ProbeGround(float x, float z, engine::Vector3& point) const;
     void SpawnPacks();
 
 private:
