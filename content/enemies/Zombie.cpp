@@ -385,11 +385,7 @@ GameObject* BuildZombie() {
     body->rb = rb;
     body->col = col;
     body->audioSource = voice;
-    static GameObject* explode = [] {
-        Resources::Register("Effects/BodyExplode", BuildBodyExplode);
-        return Resources::LoadObject("Effects/BodyExplode");
-    }();
-    body->bodyExplode = explode;
+    body->bodyExplode = Resources::LoadObject("Effects/BodyExplode");
 
     // bones, with the look of each on it
     GameObject* hips = Bone("Hips", r, {0, 1.0f, 0});
@@ -499,7 +495,10 @@ GameObject* BuildZombie() {
 
 } // namespace
 
-void RegisterEnemies() { Resources::Register("Enemies/Zombie", BuildZombie); }
+void RegisterEnemies() {
+    Resources::Register("Effects/BodyExplode", BuildBodyExplode);
+    Resources::Register("Enemies/Zombie", BuildZombie);
+}
 
 void SetEnemyLayers() {
     // living bones only catch shots
