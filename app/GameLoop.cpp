@@ -39,6 +39,7 @@ int RunHeadless(int frames) {
     // a headless run without a frame limit still ends: ten simulated minutes
     int limit = frames > 0 ? frames : 60 * 60 * 10;
     for (int i = 0; i < limit && !Application::quitRequested(); ++i) {
+        Input::BeginFrame();
         rt.Frame(1.0f / 60.0f);
         renderer.Render(Screen::width(), Screen::height());
     }

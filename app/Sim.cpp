@@ -52,6 +52,7 @@ SimResult PlayStage(const SimRun& run) {
     Bot bot;
     bot.Attach(rt);
     const float dt = 1.0f / 60.0f;
+    Input::BeginFrame();
     rt.Frame(dt);
     GameController* gc = GameController::Instance;
     if (!gc || !gc->startError().empty()) {
@@ -63,6 +64,7 @@ SimResult PlayStage(const SimRun& run) {
     // a few seconds more after the end, so that what the end pays is in the record
     float after = -1;
     while (Time::time < r.timeBound && (after < 0 || Time::time < after)) {
+        Input::BeginFrame();
         rt.Frame(dt);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     cli.add_option("--stage", o.stage, "Stage the game scene plays when started directly (default 1.1)");
     cli.add_option("--screenshot", o.screenshot, "Write the last rendered frame to this PNG and exit");
     cli.require_subcommand(0, 1);
+    // global options may also follow a sub-command (`deadline record show --data-dir D`);
+    // what a sub-command does not know falls through to its parents (inherited)
+    cli.fallthrough();
 
     for (Command* c : Commands()) {
         CLI::App* sub = cli.add_subcommand(c->name, c->description);

@@ -46,6 +46,14 @@ target_link_libraries(deps::httplib INTERFACE Threads::Threads)
 add_library(deps::sdl2 INTERFACE IMPORTED)
 target_link_libraries(deps::sdl2 INTERFACE SDL2::SDL2)
 
+# the window asks the X server what SDL cannot tell (a fullscreen request nobody applies)
+find_package(X11)
+add_library(deps::x11 INTERFACE IMPORTED)
+if(X11_FOUND)
+  target_link_libraries(deps::x11 INTERFACE X11::X11)
+  target_compile_definitions(deps::x11 INTERFACE DEADLINE_HAVE_X11=1)
+endif()
+
 add_library(deps::gl INTERFACE IMPORTED)
 target_link_libraries(deps::gl INTERFACE GLEW::GLEW OpenGL::GL)
 

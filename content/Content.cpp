@@ -5,6 +5,7 @@
 #include "content/enemies/Enemies.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/WorldScene.h"
 #include "content/showcase/Showcase.h"
 #include "engine/core/Engine.h"
 
@@ -36,6 +37,7 @@ void RegisterAll() {
     RegisterEnemies();
     road::Register();
     scenes::RegisterGame();
+    scenes::RegisterWorld();
 }
 
 // until the entry scene and the world menu exist, a plain start plays a stage

@@ -3,8 +3,11 @@
 #include "game/data/Envelope.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -88,6 +91,97 @@ std::string LeaderboardService::UtcNow() {
     return buf;
 }
 
+namespace {
+
+/// Walks the log's JSON without building it: one object, each key once, no nulls.
+struct ShapeCheck {
+    using Json = nlohmann::json;
+    int depth = 0;
+    std::set<std::string> seen;
+    std::string lastKey;
+    std::string why;
+
+    bool Fail(std::string w) {
+        if (why.empty()) why = std::move(w);
+        return false;
+    }
+    bool Value() { return depth > 0 || Fail("not a JSON object"); }
+    bool null() { return Value() && Fail("\"" + lastKey + "\" is null"); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(std::size_t) {
+        ++depth;
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        if (depth != 1) return true;
+        if (!seen.insert(k).second) return Fail("duplicate key \"" + k.substr(0, 32) + "\"");
+        lastKey = k.substr(0, 32);
+        return true;
+    }
+    bool end_object() {
+        --depth;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (depth == 0) return Fail("not a JSON object");
+        ++depth;
+        return true;
+    }
+    bool end_array() {
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return Fail("invalid JSON"); }
+};
+
+bool IsUuid(std::string_view s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (s[i] != '-') return false;
+        } else if (HexValue(s[i]) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasControl(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+} // namespace
+
+std::string LeaderboardService::CheckLogShape(std::string_view json) {
+    ShapeCheck check;
+    nlohmann::json::sax_parse(json, &check);
+    if (!check.why.empty()) return check.why;
+    std::string missing;
+    Challenge probe;
+    Challenge::Fields(probe, [&](std::string_view key, auto&) {
+        if (missing.empty() && !check.seen.count(std::string(key))) missing = key;
+    });
+    if (!missing.empty()) return "no field \"" + missing + "\"";
+    return {};
+}
+
+std::string LeaderboardService::CutUtf8(std::string text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t n = bytes;
+    // step back over continuation bytes to the start of the sequence that does not fit
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    text.resize(n);
+    return text;
+}
+
 Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& country, const std::string& datetime) {
     if (formBody.size() > options_.bodyLimit) return Bad("request body over " + std::to_string(options_.bodyLimit) + " bytes");
     std::string why;
@@ -97,18 +191,26 @@ Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& c
     if (opened.status == game::Envelope::Opened::Status::NotEnveloped) return Bad("data is not an enciphered log");
     if (opened.status == game::Envelope::Opened::Status::Damaged) return Bad("data cannot be deciphered: " + opened.reason);
 
+    if (std::string shape = CheckLogShape(opened.text); !shape.empty()) return Bad("not a challenge log: " + shape);
     Challenge log;
     try {
         game::ReadRecord(opened.text, log);
     } catch (const game::RecordFormatError& e) {
         return Bad(std::string("not a challenge log: ") + e.what());
     }
+    // the name field of an older game took any length; such a name is shortened, not refused
+    log.playerName = CutUtf8(std::move(log.playerName), options_.textLimit);
     const std::pair<const char*, const std::string*> texts[] = {
         {"guid", &log.guid}, {"vehicle", &log.vehicle}, {"playerName", &log.playerName}, {"device", &log.device}};
-    for (auto [name, text] : texts)
+    for (auto [name, text] : texts) {
         if (text->size() > options_.textLimit)
             return Bad(std::string(name) + " longer than " + std::to_string(options_.textLimit) + " bytes");
+        if (HasControl(*text)) return Bad(std::string(name) + " holds control characters");
+    }
+    if (!IsUuid(log.guid)) return Bad("guid is not a UUID");
     if (log.vehicle.empty()) return Bad("vehicle is empty");
+    if (std::find(options_.vehicles.begin(), options_.vehicles.end(), log.vehicle) == options_.vehicles.end())
+        return Bad("vehicle is not one of the game's");
     const std::pair<const char*, float> floats[] = {{"health", log.health},       {"fuel", log.fuel},
                                                     {"ammo", log.ammo},           {"totalMeter", log.totalMeter},
                                                     {"totalTime", log.totalTime}};
@@ -122,12 +224,15 @@ Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& c
                                                      {"currentGameProfile", log.currentGameProfile}};
     for (auto [name, v] : totals)
         if (v < 0) return Bad(std::string(name) + " is negative");
+    if (log.totalMeter > options_.maxAverageSpeed * log.totalTime + options_.distanceSlack)
+        return Bad("totalMeter is more than any vehicle drives in totalTime");
 
     // a country code longer than any real one is the proxy's mistake, not the player's
-    const std::string& where = country.size() <= options_.textLimit ? country : std::string();
-    std::string error;
-    if (!store_.AddLog(log, where, datetime, &error)) {
-        std::fprintf(stderr, "deadline-leaderboard: %s\n", error.c_str());
+    const std::string& where = country.size() <= options_.textLimit && !HasControl(country) ? country : std::string();
+    LeaderboardStore::AddResult stored = store_.AddLog(log, where, datetime);
+    if (stored.kind == LeaderboardStore::AddResult::Refused) return Bad(stored.message);
+    if (stored.kind != LeaderboardStore::AddResult::Stored) {
+        std::fprintf(stderr, "deadline-leaderboard: %s\n", stored.message.c_str());
         return Reply{500, "cannot store the log\n", "text/plain"};
     }
     return Reply{200, R"({"result":"ok"})", "application/json"};
@@ -137,13 +242,26 @@ Reply LeaderboardService::GetLog(const std::string& vehicle) {
     if (vehicle.empty()) return Bad("no vehicle");
     if (vehicle.size() > options_.textLimit)
         return Bad("vehicle longer than " + std::to_string(options_.textLimit) + " bytes");
+    // only the roster's boards are kept, so that the cache stays small whatever is asked
+    const bool keep = std::find(options_.vehicles.begin(), options_.vehicles.end(), vehicle) != options_.vehicles.end();
+    const uint64_t generation = store_.Generation();
+    if (keep) {
+        std::lock_guard lock(cacheMutex_);
+        auto it = cache_.find(vehicle);
+        if (it != cache_.end() && it->second.first == generation) return Reply{200, it->second.second, "application/json"};
+    }
     game::ChallengeServerDataSet set;
     std::string error;
     if (!store_.GetLog(vehicle, options_.leaderboardSize, set.data, &error)) {
         std::fprintf(stderr, "deadline-leaderboard: %s\n", error.c_str());
         return Reply{500, "cannot read the leaderboard\n", "text/plain"};
     }
-    return Reply{200, game::WriteRecord(set), "application/json"};
+    std::string body = game::WriteRecord(set);
+    if (keep) {
+        std::lock_guard lock(cacheMutex_);
+        cache_[vehicle] = {generation, body};
+    }
+    return Reply{200, std::move(body), "application/json"};
 }
 
 void LeaderboardService::Register(httplib::Server& server) {
@@ -153,12 +271,23 @@ void LeaderboardService::Register(httplib::Server& server) {
     const std::string limitText = "request body over " + std::to_string(options_.bodyLimit) + " bytes\n";
     server.set_error_handler([limitText](const httplib::Request&, httplib::Response& res) {
         // the library refuses an oversized body itself, as 413; the game's clients only know 400
+        // what the library refuses by itself leaves the connection in no state to go on
         if (res.status == 413) {
             res.status = 400;
             res.set_content(limitText, "text/plain");
+            res.set_header("Connection", "close");
         } else if (res.body.empty()) {
             res.set_content(std::to_string(res.status) + "\n", "text/plain");
+            res.set_header("Connection", "close");
         }
+    });
+    // the service answers GET and POST only; anything else is refused before its body is read
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET" || req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 405;
+        res.set_content("the service answers GET and POST only\n", "text/plain");
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
     });
     auto send = [](httplib::Response& res, const Reply& r) {
         res.status = r.status;
@@ -199,7 +328,11 @@ void LeaderboardService::Register(httplib::Server& server) {
                                       : "request body cut short"));
         }
         std::string country = options_.countryHeader.empty() ? "" : req.get_header_value(options_.countryHeader);
-        send(res, AddLog(body, country, UtcNow()));
+        Reply reply = AddLog(body, country, UtcNow());
+        if (reply.status == 400)
+            std::fprintf(stderr, "deadline-leaderboard: refused a log from %s: %s", req.remote_addr.c_str(),
+                         reply.body.c_str());
+        send(res, reply);
     });
 }
 

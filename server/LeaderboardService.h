@@ -3,12 +3,18 @@
 //   POST <prefix>api.php?action=AddLog   form field "data": the enciphered challenge log
 //   GET  <prefix>api.php?action=GetLog&vehicle=NAME   -> {"data":[...]}, best first
 // Bad input is answered 400 with a one-line reason and stores nothing; an unknown action
-// is 404.
+// is 404. A log is taken only as the game writes it: all thirteen fields once each, no
+// nulls, a UUID for the guid, a vehicle of the roster, no control characters, and numbers
+// that a run can reach.
 
 #include "server/LeaderboardStore.h"
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -27,8 +33,14 @@ struct ServiceOptions {
     size_t bodyLimit = 16 * 1024;
     /// entries in a leaderboard
     int leaderboardSize = 100;
-    /// longest text field accepted, bytes
+    /// longest guid, vehicle and device accepted, bytes; a longer player name is cut
     size_t textLimit = 64;
+    /// the vehicles a log may name
+    std::vector<std::string> vehicles = {"Golf", "Pickup", "Bulldog", "Viper", "Harvester"};
+    /// metres per second: no vehicle averages more over a challenge, turbo and falls included
+    double maxAverageSpeed = 60;
+    /// metres a log may hold beyond maxAverageSpeed times its time (a lap ended at once)
+    double distanceSlack = 50;
 };
 
 struct Reply {
@@ -51,9 +63,18 @@ public:
     /// "2026-12-23T05:19:00Z"
     static std::string UtcNow();
 
+    /// why `json` is not a log as the game writes it; "" when it is (the field values are
+    /// checked after reading)
+    static std::string CheckLogShape(std::string_view json);
+    /// `text` cut to at most `bytes` bytes without splitting a UTF-8 sequence
+    static std::string CutUtf8(std::string text, size_t bytes);
+
 private:
     LeaderboardStore& store_;
     ServiceOptions options_;
+    // the answer per roster vehicle, with the store's generation it was read at
+    std::mutex cacheMutex_;
+    std::unordered_map<std::string, std::pair<uint64_t, std::string>> cache_;
 };
 
 } // namespace leaderboard

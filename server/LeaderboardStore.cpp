@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace leaderboard {
 namespace {
 
@@ -36,6 +38,10 @@ const char* const kMigrations[] = {
     );
     CREATE INDEX best_by_meter ON best (vehicle, total_meter DESC, log_id);
     )sql",
+    // a player's history per vehicle, newest last: the previous log and the trimming
+    R"sql(
+    CREATE INDEX logs_by_player ON logs (guid, vehicle, id);
+    )sql",
 };
 static_assert(std::size(kMigrations) == LeaderboardStore::kSchemaVersion);
 
@@ -54,7 +60,7 @@ struct LeaderboardStore::Connection {
         sqlite3* db = nullptr;
         ~Handle() { sqlite3_close(db); }
     } handle;
-    Statement insertLog, upsertBest, selectBest, countLogs;
+    Statement insertLog, upsertBest, selectBest, countLogs, lastLog, trimLogs;
     sqlite3* db() const { return handle.db; }
 };
 
@@ -82,7 +88,7 @@ std::unique_ptr<LeaderboardStore> LeaderboardStore::Open(const std::string& file
 }
 
 LeaderboardStore::LeaderboardStore(std::string file) : file_(std::move(file)) {}
-LeaderboardStore::~LeaderboardStore() = default;
+LeaderboardStore::~LeaderboardStore() { StopWriter(); }
 
 std::unique_ptr<LeaderboardStore::Connection> LeaderboardStore::Connect(std::string* error) {
     auto c = std::make_unique<Connection>();
@@ -165,6 +171,13 @@ std::unique_ptr<LeaderboardStore::Connection> LeaderboardStore::Acquire(std::str
          "l.total_loot, l.datetime FROM best b JOIN logs l ON l.id = b.log_id WHERE b.vehicle = ?1 "
          "ORDER BY b.total_meter DESC, b.log_id ASC LIMIT ?2"},
         {&c->countLogs, "SELECT COUNT(*) FROM logs"},
+        {&c->lastLog,
+         "SELECT total_pass, total_meter FROM logs WHERE guid = ?1 AND vehicle = ?2 ORDER BY id DESC LIMIT 1"},
+        // keeps the newest ?3 logs of a player and vehicle, and the one the best row points at
+        {&c->trimLogs,
+         "DELETE FROM logs WHERE guid = ?1 AND vehicle = ?2 AND id <= (SELECT id FROM logs WHERE guid = ?1 AND "
+         "vehicle = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3) AND id NOT IN (SELECT log_id FROM best WHERE guid = ?1 "
+         "AND vehicle = ?2)"},
     };
     for (const auto& st : statements) {
         if (sqlite3_prepare_v3(c->db(), st.sql, -1, SQLITE_PREPARE_PERSISTENT, &st.target->s, nullptr) != SQLITE_OK) {
@@ -193,48 +206,190 @@ std::string ColumnText(sqlite3_stmt* s, int i) {
 
 } // namespace
 
-bool LeaderboardStore::AddLog(const Challenge& log, const std::string& country, const std::string& datetime,
-                              std::string* error) {
-    Lease c(*this, Acquire(error));
-    if (!c) return false;
-    sqlite3* db = c->db();
-    auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + ": " + Message(db);
-        sqlite3_reset(c->insertLog.s);
-        sqlite3_reset(c->upsertBest.s);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    };
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot lock");
-    sqlite3_stmt* s = c->insertLog.s;
-    BindText(s, 1, log.guid);
-    BindText(s, 2, log.vehicle);
-    BindText(s, 3, log.playerName);
-    BindText(s, 4, country);
-    BindText(s, 5, log.device);
-    sqlite3_bind_double(s, 6, log.health);
-    sqlite3_bind_double(s, 7, log.fuel);
-    sqlite3_bind_double(s, 8, log.ammo);
-    sqlite3_bind_double(s, 9, log.totalMeter);
-    sqlite3_bind_double(s, 10, log.totalTime);
-    sqlite3_bind_int(s, 11, log.totalKill);
-    sqlite3_bind_int(s, 12, log.totalLoot);
-    sqlite3_bind_int(s, 13, log.totalPass);
-    sqlite3_bind_int(s, 14, log.currentGameProfile);
-    BindText(s, 15, datetime);
-    if (sqlite3_step(s) != SQLITE_DONE) return fail("cannot store the log");
-    sqlite3_reset(s);
-    sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+// ---------------------------------------------------------------- the writer
+// Every log goes through one thread that takes whatever has queued up and commits it in
+// one transaction: writers never wait on each other's locks, and a burst of logs costs
+// one commit. Each log has a savepoint of its own, so that one failing leaves the others.
 
-    sqlite3_stmt* b = c->upsertBest.s;
-    BindText(b, 1, log.vehicle);
-    BindText(b, 2, log.guid);
-    sqlite3_bind_int64(b, 3, id);
-    sqlite3_bind_double(b, 4, log.totalMeter);
-    if (sqlite3_step(b) != SQLITE_DONE) return fail("cannot update the best log");
-    sqlite3_reset(b);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot commit");
-    return true;
+struct LeaderboardStore::Job {
+    const Challenge& log;
+    const std::string& country;
+    const std::string& datetime;
+    AddResult result;
+    bool done = false;
+};
+
+LeaderboardStore::AddResult LeaderboardStore::AddLog(const Challenge& log, const std::string& country,
+                                                     const std::string& datetime) {
+    Job job{log, country, datetime, {}};
+    std::unique_lock lock(writeMutex_);
+    if (!writerRunning_) {
+        writerRunning_ = true;
+        writer_ = std::thread([this] { Write(); });
+    }
+    queue_.push_back(&job);
+    queued_.notify_one();
+    written_.wait(lock, [&] { return job.done; });
+    return job.result;
+}
+
+void LeaderboardStore::Write() {
+    std::string error;
+    std::unique_ptr<Connection> c = Acquire(&error);
+    // the checkpoints (and their syncs) run on a thread of their own, off the writer's path
+    if (c) sqlite3_exec(c->db(), "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    checkpointer_ = std::thread([this] { Checkpoint(); });
+    std::vector<Job*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(writeMutex_);
+            queued_.wait(lock, [&] { return stopWriter_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            batch.swap(queue_);
+        }
+        if (!c) c = Acquire(&error);
+        if (!c) {
+            for (Job* j : batch) j->result = {AddResult::Failed, error};
+        } else {
+            WriteBatch(*c, batch);
+        }
+        generation_.fetch_add(1);
+        {
+            std::lock_guard lock(writeMutex_);
+            for (Job* j : batch) j->done = true;
+        }
+        written_.notify_all();
+        batch.clear();
+    }
+}
+
+void LeaderboardStore::WriteBatch(Connection& c, const std::vector<Job*>& batch) {
+    sqlite3* db = c.db();
+    auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    if (!exec("BEGIN IMMEDIATE")) {
+        for (Job* j : batch) j->result = {AddResult::Failed, "cannot lock: " + Message(db)};
+        return;
+    }
+    for (Job* j : batch) {
+        const Challenge& log = j->log;
+        exec("SAVEPOINT one");
+        auto fail = [&](const std::string& what) {
+            j->result = {AddResult::Failed, what + ": " + Message(db)};
+            exec("ROLLBACK TO one");
+        };
+
+        sqlite3_stmt* last = c.lastLog.s;
+        BindText(last, 1, log.guid);
+        BindText(last, 2, log.vehicle);
+        int rc = sqlite3_step(last);
+        if (rc == SQLITE_ROW) {
+            const int pass = sqlite3_column_int(last, 0);
+            const double meter = sqlite3_column_double(last, 1);
+            // a log with more laps finished than the previous one continues its challenge
+            // (or started a new one that has come further): its distance cannot be shorter,
+            // since every finished lap adds its stage's whole length. A metre of slack for
+            // the sums' rounding.
+            if (log.totalPass > pass && log.totalMeter + 1.0 < meter) {
+                sqlite3_reset(last);
+                j->result = {AddResult::Refused, "totalMeter went back from " + std::to_string(meter) + " to " +
+                                                     std::to_string(log.totalMeter) + " with more laps passed"};
+                exec("RELEASE one");
+                continue;
+            }
+        }
+        sqlite3_reset(last);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            fail("cannot read the previous log");
+            exec("RELEASE one");
+            continue;
+        }
+
+        sqlite3_stmt* s = c.insertLog.s;
+        BindText(s, 1, log.guid);
+        BindText(s, 2, log.vehicle);
+        BindText(s, 3, log.playerName);
+        BindText(s, 4, j->country);
+        BindText(s, 5, log.device);
+        sqlite3_bind_double(s, 6, log.health);
+        sqlite3_bind_double(s, 7, log.fuel);
+        sqlite3_bind_double(s, 8, log.ammo);
+        sqlite3_bind_double(s, 9, log.totalMeter);
+        sqlite3_bind_double(s, 10, log.totalTime);
+        sqlite3_bind_int(s, 11, log.totalKill);
+        sqlite3_bind_int(s, 12, log.totalLoot);
+        sqlite3_bind_int(s, 13, log.totalPass);
+        sqlite3_bind_int(s, 14, log.currentGameProfile);
+        BindText(s, 15, j->datetime);
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            fail("cannot store the log");
+            exec("RELEASE one");
+            continue;
+        }
+        sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+
+        sqlite3_stmt* b = c.upsertBest.s;
+        BindText(b, 1, log.vehicle);
+        BindText(b, 2, log.guid);
+        sqlite3_bind_int64(b, 3, id);
+        sqlite3_bind_double(b, 4, log.totalMeter);
+        rc = sqlite3_step(b);
+        sqlite3_reset(b);
+        if (rc != SQLITE_DONE) {
+            fail("cannot update the best log");
+            exec("RELEASE one");
+            continue;
+        }
+
+        sqlite3_stmt* t = c.trimLogs.s;
+        BindText(t, 1, log.guid);
+        BindText(t, 2, log.vehicle);
+        sqlite3_bind_int(t, 3, historyPerPlayer_);
+        rc = sqlite3_step(t);
+        sqlite3_reset(t);
+        if (rc != SQLITE_DONE) {
+            fail("cannot trim the history");
+            exec("RELEASE one");
+            continue;
+        }
+        exec("RELEASE one");
+        j->result = {AddResult::Stored, {}};
+    }
+    if (!exec("COMMIT")) {
+        const std::string why = "cannot commit: " + Message(db);
+        exec("ROLLBACK");
+        for (Job* j : batch)
+            if (j->result.kind == AddResult::Stored) j->result = {AddResult::Failed, why};
+    }
+}
+
+void LeaderboardStore::Checkpoint() {
+    std::string error;
+    std::unique_ptr<Connection> c = Connect(&error);
+    if (!c) return;
+    uint64_t done = generation_.load();
+    std::unique_lock lock(writeMutex_);
+    while (!stopWriter_) {
+        checkpointDue_.wait_for(lock, std::chrono::milliseconds(250));
+        if (generation_.load() == done) continue;
+        done = generation_.load();
+        lock.unlock();
+        // PASSIVE: copies what no reader still needs and never waits for the writer
+        sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
+void LeaderboardStore::StopWriter() {
+    {
+        std::lock_guard lock(writeMutex_);
+        stopWriter_ = true;
+    }
+    queued_.notify_all();
+    checkpointDue_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    if (checkpointer_.joinable()) checkpointer_.join();
 }
 
 bool LeaderboardStore::GetLog(const std::string& vehicle, int limit, std::vector<game::ChallengeServerData>& out,

@@ -2,6 +2,7 @@
 // reads its leaderboards from. Plain HTTP; put TLS in a fronting proxy.
 
 #include "game/data/SaveLoad.h"
+#include "server/GuardedServer.h"
 #include "server/LeaderboardService.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +28,20 @@ int main(int argc, char** argv) {
     cli.add_option("--prefix", options.prefix, "Path under which api.php answers")->capture_default_str();
     cli.add_option("--country-header", options.countryHeader,
                    "Request header that a fronting proxy sets to the client's country code");
+    leaderboard::GuardOptions guard;
+    int history = leaderboard::LeaderboardStore::kHistoryPerPlayer;
+    cli.add_option("--vehicles", options.vehicles, "Vehicle names a log may carry")->delimiter(',')->capture_default_str();
+    cli.add_option("--max-speed", options.maxAverageSpeed,
+                   "Metres per second no challenge averages; faster logs are refused")->capture_default_str();
+    cli.add_option("--history", history, "Logs kept per player and vehicle")->check(CLI::PositiveNumber)->capture_default_str();
+    cli.add_option("--max-connections", guard.connections, "Open connections in all")->check(CLI::PositiveNumber)->capture_default_str();
+    cli.add_option("--max-connections-per-address", guard.connectionsPerAddress,
+                   "Open connections from one client address (raise it behind a proxy)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--workers", guard.workers, "Worker threads (0: one per core)")->check(CLI::NonNegativeNumber)->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    guard.bodyBytes = options.bodyLimit;
 
     if (!options.prefix.starts_with("/")) options.prefix = "/" + options.prefix;
     if (!options.prefix.ends_with("/")) options.prefix += "/";
@@ -54,8 +68,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deadline-leaderboard: %s\n", error.c_str());
         return 1;
     }
+    store->SetHistoryPerPlayer(history);
     leaderboard::LeaderboardService service(*store, options);
-    httplib::Server server;
+    leaderboard::GuardedServer server(guard);
     service.Register(server);
     running = &server;
     std::signal(SIGINT, Stop);

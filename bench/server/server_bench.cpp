@@ -3,12 +3,14 @@
 
 #include "engine/net/HttpClient.h"
 #include "game/data/Envelope.h"
+#include "server/GuardedServer.h"
 #include "server/LeaderboardService.h"
 #include "tests/server/LoopbackServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fmt/format.h>
 
 namespace {
 
@@ -18,7 +20,8 @@ struct Service {
     std::string dbFile;
     std::unique_ptr<leaderboard::LeaderboardStore> store;
     std::unique_ptr<leaderboard::LeaderboardService> service;
-    testing_support::LoopbackServer http;
+    // the shipped front door, with its own keep-alive and connection limits
+    testing_support::BasicLoopbackServer<leaderboard::GuardedServer> http;
     std::vector<std::string> forms;
 
     Service() {
@@ -31,10 +34,9 @@ struct Service {
         service = std::make_unique<leaderboard::LeaderboardService>(*store,
                                                                     leaderboard::ServiceOptions{.passPhrase = kPass});
         service->Register(http.server);
-        http.server.set_keep_alive_max_count(1000000);
         if (!http.Start(true)) throw std::runtime_error("cannot listen");
         for (int i = 0; i < 256; ++i) {
-            leaderboard::Challenge c{.guid = "player-" + std::to_string(i), .vehicle = "Golf", .playerName = "Player",
+            leaderboard::Challenge c{.guid = fmt::format("00000000-0000-4000-8000-{:012x}", i), .vehicle = "Golf", .playerName = "Player",
                                      .device = "Linux", .health = 120, .fuel = 40, .ammo = 90,
                                      .totalMeter = 1000.0f + static_cast<float>(i * 37 % 5000), .totalTime = 300,
                                      .totalKill = i, .totalLoot = 3, .totalPass = 2, .currentGameProfile = 1};

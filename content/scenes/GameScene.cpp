@@ -5,6 +5,7 @@
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/EndPanels.h"
 
+#include "game/front/MainController.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
@@ -153,27 +154,10 @@ GameObject* Border() {
     return g;
 }
 
-// Until the showroom exists nothing else gives a new player the free starting vehicle,
-// and a run refuses a vehicle the record does not own.
-void GrantFreeVehicle() {
-    game::PlayerData& player = game::Data::Player();
-    for (const auto& v : player.vehicleList)
-        if (v.name == player.vehicle) return;
-    auto* templ = Resources::IsTemplate("Vehicles/" + player.vehicle)
-                      ? Resources::Load<game::Vehicle>("Vehicles/" + player.vehicle)
-                      : nullptr;
-    if (!templ || templ->unlockCost != 0) return;
-    game::PlayerData::VehicleData owned;
-    owned.name = player.vehicle;
-    owned.attributeList = templ->nowAttributeList;
-    player.vehicleList.push_back(owned);
-    player.Save();
-    Log::Info("The free vehicle {} joins the player's garage", player.vehicle);
-}
-
 void Build() {
     game::GameProfiles::EnsureLoaded();
-    GrantFreeVehicle();
+    // a stage started straight from the command line skips the menu that grants the first vehicle
+    game::MainController::EnsureFirstVehicle();
     SetEnemyLayers();
 
     // sky, fog and light; the controller colours them from the stage
@@ -419,19 +403,29 @@ void Build() {
     // press actions
     pauseBtn->onClick.AddBinding(gc, "Pause");
     resumeBtn->onClick.AddBinding(gc, "Resume");
+    // Escape, P and the controller's start button pause and resume; the controls used
+    // while driving keep out of the arrow keys' way (the arrows steer)
+    pauseBtn->shortcutKeys = {Key::Escape, Key::P};
+    pauseBtn->shortcutButtons = {GamepadButton::Start};
+    resumeBtn->backButton = true;
+    resumeBtn->shortcutKeys = {Key::P};
+    resumeBtn->shortcutButtons = {GamepadButton::Start};
+    for (Button* b : {pauseBtn, skillBtn, resetButton}) b->navigable = false;
     skillBtn->onClick.AddBinding(gc, "ActiveSkill");
     resetButton->onClick.AddBinding(gc, "FindResetPosition");
+    // LoadAsync: its enter step hands the flag to the next scene (a plain Load with no exit
+    // transition would switch at once and leave the flag behind)
     const std::string menu = SceneManager::IsRegistered("World") ? "World" : "Game";
     for (Button* b : {exitBtn, pauseExitBtn, overExitBtn}) {
         b->onClick.AddBinding(loader, "SetFlag", std::string("Campaign"));
-        b->onClick.AddBinding(loader, "Load", menu);
+        b->onClick.AddBinding(loader, "LoadAsync", menu);
     }
-    for (Button* b : {replayBtn, gameoverReplayBtn, restartBtn}) b->onClick.AddBinding(loader, "Load", std::string("Game"));
+    for (Button* b : {replayBtn, gameoverReplayBtn, restartBtn}) b->onClick.AddBinding(loader, "LoadAsync", std::string("Game"));
     nextBtn->onClick.AddBinding(gc, "SetNextMap");
-    nextBtn->onClick.AddBinding(loader, "Load", std::string("Game"));
+    nextBtn->onClick.AddBinding(loader, "LoadAsync", std::string("Game"));
     challengeNextBtn->onClick.AddBinding(loader, "SetFlag", std::string("challenge"));
-    challengeNextBtn->onClick.AddBinding(loader, "Load", std::string("Game"));
-    storyEndBtn->onClick.AddBinding(loader, "Load", SceneManager::IsRegistered("StoryEnd") ? "StoryEnd" : menu);
+    challengeNextBtn->onClick.AddBinding(loader, "LoadAsync", std::string("Game"));
+    storyEndBtn->onClick.AddBinding(loader, "LoadAsync", SceneManager::IsRegistered("StoryEnd") ? "StoryEnd" : menu);
 
     run->SetActive(true);
 }

@@ -46,7 +46,8 @@ AudioEngine::AudioEngine() {
     if (wantOpenAL) {
         std::string error;
         backend_ = OpenALBackend::Open(AudioSettings::device, voices, error);
-        if (!backend_) Log::Warning("Audio: no output device ({}); the game goes on without sound", error);
+        // a machine without a sound card is no fault of the game's
+        if (!backend_) Log::Info("Audio: no output device ({}); sound is off", error);
     }
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>(voices);
     voiceOwner_.assign(static_cast<size_t>(backend_->voiceCount()), 0);

@@ -5,8 +5,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -121,10 +125,60 @@ private:
     std::unordered_map<uint64_t, Buffer> buffers_;
 };
 
+// OpenAL Soft and the ALSA library print their own lines to stderr while they look
+// for a device: on a machine without a sound card, a dozen errors for one fact. What
+// they print while the device opens is kept aside and goes to the debug log instead.
+class StderrAside {
+public:
+    StderrAside() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (!file_) return;
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0 || ::dup2(::fileno(file_), STDERR_FILENO) < 0) {
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~StderrAside() { Restore(); }
+    StderrAside(const StderrAside&) = delete;
+    StderrAside& operator=(const StderrAside&) = delete;
+
+    /// puts stderr back; what was printed meanwhile goes to the debug log, line by line
+    void Restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+            std::string text(kMaxKept, '\0');
+            std::rewind(file_);
+            text.resize(std::fread(text.data(), 1, text.size(), file_));
+            size_t start = 0;
+            for (int lines = 0; start < text.size() && lines < kMaxLines; ++lines) {
+                size_t end = text.find('\n', start);
+                if (end == std::string::npos) end = text.size();
+                if (end > start) Log::Debug("Audio device search: {}", text.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 16 * 1024;
+    static constexpr int kMaxLines = 64;
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 } // namespace
 
 std::unique_ptr<AudioBackend> Open(const std::string& deviceName, int voices, std::string& error) {
+    StderrAside aside;
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    aside.Restore();
     if (!device) {
         error = deviceName.empty() ? "the default OpenAL device does not open"
                                    : "OpenAL device \"" + deviceName + "\" does not open";

@@ -18,16 +18,75 @@ struct State {
     std::vector<Touch> touches;
     bool pad = false;
     std::array<float, kAxes> axis{};
-    std::array<bool, kButtons> button{}, buttonDown{};
+    std::array<bool, kButtons> button{}, buttonDown{}, buttonUp{};
     std::string text;
+    std::vector<InputEvent> events;
     Vector2 screen{1280, 720};
 };
 State s;
 
+// A frame's list is bounded so that a flood of events (or a loop that never begins
+// a frame) cannot grow it without end; the state still follows every event.
+constexpr size_t kMaxEventsPerFrame = 4096;
+
 size_t K(Key k) { return static_cast<size_t>(k); }
 bool ValidMouse(int b) { return b >= 0 && b < 3; }
+bool ValidKey(Key k) { return k > Key::None && k < Key::Count; }
+
+Touch* FindTouch(int id) {
+    for (Touch& t : s.touches)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+
+void ApplyTouch(const InputEvent& e) {
+    Touch* t = FindTouch(e.pointerId);
+    if (e.type == InputEventType::PointerDown) {
+        // a finger id that comes back in the frame it ended starts a new touch
+        if (t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled) return;
+        if (t) std::erase_if(s.touches, [&](const Touch& o) { return o.fingerId == e.pointerId; });
+        s.touches.push_back({e.pointerId, e.position, {}, TouchPhase::Began});
+        return;
+    }
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return;
+    t->deltaPosition += e.position - t->position;
+    t->position = e.position;
+    if (e.type == InputEventType::PointerUp) t->phase = TouchPhase::Ended;
+    else if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+}
 
 } // namespace
+
+InputEvent InputEvent::KeyEvent(Key k, bool down) {
+    InputEvent e;
+    e.type = down ? InputEventType::KeyDown : InputEventType::KeyUp;
+    e.key = k;
+    return e;
+}
+
+InputEvent InputEvent::Pointer(InputEventType type, int pointerId, Vector2 position, int mouseButton) {
+    InputEvent e;
+    e.type = type;
+    e.pointerId = pointerId;
+    e.position = position;
+    e.mouseButton = mouseButton;
+    return e;
+}
+
+InputEvent InputEvent::Button(GamepadButton b, bool down) {
+    InputEvent e;
+    e.type = down ? InputEventType::ButtonDown : InputEventType::ButtonUp;
+    e.button = b;
+    return e;
+}
+
+InputEvent InputEvent::AxisEvent(GamepadAxis a, float v) {
+    InputEvent e;
+    e.type = InputEventType::Axis;
+    e.axis = a;
+    e.value = v;
+    return e;
+}
 
 bool Input::GetKey(Key k) { return s.key[K(k)]; }
 bool Input::GetKeyDown(Key k) { return s.keyDown[K(k)]; }
@@ -51,6 +110,8 @@ bool Input::gamepadConnected() { return s.pad; }
 float Input::GetGamepadAxis(GamepadAxis a) { return s.axis[static_cast<size_t>(a)]; }
 bool Input::GetGamepadButton(GamepadButton b) { return s.button[static_cast<size_t>(b)]; }
 bool Input::GetGamepadButtonDown(GamepadButton b) { return s.buttonDown[static_cast<size_t>(b)]; }
+bool Input::GetGamepadButtonUp(GamepadButton b) { return s.buttonUp[static_cast<size_t>(b)]; }
+const std::vector<InputEvent>& Input::events() { return s.events; }
 const std::string& Input::inputString() { return s.text; }
 Vector2 Input::screenSize() { return s.screen; }
 
@@ -60,39 +121,102 @@ void Input::BeginFrame() {
     s.mouseDown.fill(false);
     s.mouseUp.fill(false);
     s.buttonDown.fill(false);
+    s.buttonUp.fill(false);
     s.scroll = {};
     s.text.clear();
+    s.events.clear();
+    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
 }
 
-void Input::SetKey(Key k, bool down) {
-    if (s.key[K(k)] == down) return;
-    s.key[K(k)] = down;
-    (down ? s.keyDown : s.keyUp)[K(k)] = true;
+void Input::Push(const InputEvent& e) {
+    switch (e.type) {
+    case InputEventType::KeyDown:
+    case InputEventType::KeyUp: {
+        if (!ValidKey(e.key)) return;
+        const bool down = e.type == InputEventType::KeyDown;
+        if (s.key[K(e.key)] == down) return;
+        s.key[K(e.key)] = down;
+        (down ? s.keyDown : s.keyUp)[K(e.key)] = true;
+        break;
+    }
+    case InputEventType::PointerDown:
+    case InputEventType::PointerMove:
+    case InputEventType::PointerUp: {
+        if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) return;
+        if (e.pointerId >= 0) {
+            ApplyTouch(e);
+            break;
+        }
+        s.mouse = e.position;
+        if (e.type == InputEventType::PointerMove) break;
+        if (!ValidMouse(e.mouseButton)) return;
+        const size_t i = static_cast<size_t>(e.mouseButton);
+        const bool down = e.type == InputEventType::PointerDown;
+        if (s.mouseButton[i] == down) return;
+        s.mouseButton[i] = down;
+        (down ? s.mouseDown : s.mouseUp)[i] = true;
+        break;
+    }
+    case InputEventType::Scroll:
+        if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) return;
+        s.scroll += e.position;
+        break;
+    case InputEventType::ButtonDown:
+    case InputEventType::ButtonUp: {
+        const size_t i = static_cast<size_t>(e.button);
+        if (i >= kButtons) return;
+        const bool down = e.type == InputEventType::ButtonDown;
+        if (s.button[i] == down) return;
+        s.button[i] = down;
+        (down ? s.buttonDown : s.buttonUp)[i] = true;
+        break;
+    }
+    case InputEventType::Axis: {
+        const size_t i = static_cast<size_t>(e.axis);
+        if (i >= kAxes) return;
+        const float v = std::isfinite(e.value) ? (e.value < -1 ? -1 : (e.value > 1 ? 1 : e.value)) : 0;
+        if (s.axis[i] == v) return;
+        s.axis[i] = v;
+        break;
+    }
+    case InputEventType::Text:
+        s.text += e.text;
+        break;
+    }
+    if (s.events.size() < kMaxEventsPerFrame) s.events.push_back(e);
 }
 
-void Input::SetMousePosition(Vector2 p) { s.mouse = p; }
+void Input::SetKey(Key k, bool down) { Push(InputEvent::KeyEvent(k, down)); }
+
+void Input::SetMousePosition(Vector2 p) {
+    if (p != s.mouse) Push(InputEvent::Pointer(InputEventType::PointerMove, -1, p));
+}
 
 void Input::SetMouseButton(int b, bool down) {
-    if (!ValidMouse(b)) return;
-    size_t i = static_cast<size_t>(b);
-    if (s.mouseButton[i] == down) return;
-    s.mouseButton[i] = down;
-    (down ? s.mouseDown : s.mouseUp)[i] = true;
+    Push(InputEvent::Pointer(down ? InputEventType::PointerDown : InputEventType::PointerUp, -1, s.mouse, b));
 }
 
-void Input::AddScroll(Vector2 d) { s.scroll += d; }
+void Input::AddScroll(Vector2 d) {
+    InputEvent e;
+    e.type = InputEventType::Scroll;
+    e.position = d;
+    Push(e);
+}
 void Input::SetTouches(std::vector<Touch> t) { s.touches = std::move(t); }
 void Input::SetGamepadConnected(bool on) { s.pad = on; }
-void Input::SetGamepadAxis(GamepadAxis a, float v) {
-    s.axis[static_cast<size_t>(a)] = std::isfinite(v) ? (v < -1 ? -1 : (v > 1 ? 1 : v)) : 0;
+void Input::SetGamepadAxis(GamepadAxis a, float v) { Push(InputEvent::AxisEvent(a, v)); }
+void Input::SetGamepadButton(GamepadButton b, bool down) { Push(InputEvent::Button(b, down)); }
+void Input::AddText(const std::string& utf8) {
+    if (utf8.empty()) return;
+    InputEvent e;
+    e.type = InputEventType::Text;
+    e.text = utf8;
+    Push(e);
 }
-void Input::SetGamepadButton(GamepadButton b, bool down) {
-    size_t i = static_cast<size_t>(b);
-    if (s.button[i] == down) return;
-    s.button[i] = down;
-    if (down) s.buttonDown[i] = true;
-}
-void Input::AddText(const std::string& utf8) { s.text += utf8; }
 void Input::SetScreenSize(Vector2 size) { s.screen = size; }
 void Input::Reset() { s = State{}; }
 

@@ -1,9 +1,15 @@
 #pragma once
-// Device state for the frame, independent of the window library. The platform layer
-// writes it (SDL events, a bot, a test); the UI and the game read it.
+// Input for the frame, independent of the window library. The platform layer, a bot,
+// a replay or a test push events (keys, pointer down/move/up, controller buttons and
+// axes, scrolling, text); each is applied to the device state at once and kept, in
+// order, in the frame's event list until the next BeginFrame. The state answers
+// "is it held"; the edges (GetKeyDown, GetMouseButtonUp, ...) and the event list
+// keep a press and a release that both happen within one frame, so a quick tap is
+// never lost. The UI's event system walks the list.
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +25,9 @@ enum class Key {
 };
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
-enum class GamepadButton { South, East, West, North, Start, Back, LeftShoulder, RightShoulder, Count };
+enum class GamepadButton {
+    South, East, West, North, Start, Back, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {
@@ -28,6 +36,43 @@ struct Touch {
     Vector2 position;
     Vector2 deltaPosition;
     TouchPhase phase = TouchPhase::Began;
+};
+
+enum class InputEventType : uint8_t {
+    KeyDown, KeyUp,
+    /// a pointer: the mouse (pointerId -1, with its button) or a finger (its id, >= 0)
+    PointerDown, PointerMove, PointerUp,
+    /// mouse wheel steps in `position`
+    Scroll,
+    ButtonDown, ButtonUp,
+    /// a controller axis set to `value`
+    Axis,
+    /// UTF-8 in `text`
+    Text,
+};
+
+struct InputEvent {
+    InputEventType type = InputEventType::KeyDown;
+    Key key = Key::None;
+    /// -1 the mouse, otherwise the finger id of a touch
+    int pointerId = -1;
+    /// the mouse button of a mouse pointer event: 0 left, 1 right, 2 middle
+    int mouseButton = 0;
+    /// pixels, origin at the bottom left of the window (pointer events); steps (scroll)
+    Vector2 position;
+    GamepadButton button = GamepadButton::South;
+    GamepadAxis axis = GamepadAxis::LeftX;
+    float value = 0;
+    std::string text;
+
+    static InputEvent KeyEvent(Key k, bool down);
+    static InputEvent Pointer(InputEventType type, int pointerId, Vector2 position, int mouseButton = 0);
+    static InputEvent Button(GamepadButton b, bool down);
+    static InputEvent AxisEvent(GamepadAxis a, float v);
+    bool IsPointer() const {
+        return type == InputEventType::PointerDown || type == InputEventType::PointerMove ||
+               type == InputEventType::PointerUp;
+    }
 };
 
 class Input {
@@ -53,6 +98,7 @@ public:
     static float GetGamepadAxis(GamepadAxis a);
     static bool GetGamepadButton(GamepadButton b);
     static bool GetGamepadButtonDown(GamepadButton b);
+    static bool GetGamepadButtonUp(GamepadButton b);
 
     /// text typed this frame, UTF-8
     static const std::string& inputString();
@@ -60,13 +106,21 @@ public:
     /// window size in pixels
     static Vector2 screenSize();
 
+    /// the events pushed since BeginFrame, in the order they happened
+    static const std::vector<InputEvent>& events();
+
     // ---- written by the platform layer ----
-    /// clears the per-frame edges (down/up, text, touches ended); call before feeding events
+    /// Clears the per-frame edges, text, scroll and event list; touches that ended are
+    /// dropped and the rest become stationary. Call before feeding a frame's events.
     static void BeginFrame();
+    /// applies one event to the state and appends it to the frame's list
+    static void Push(const InputEvent& e);
+    // The setters below push the matching event when the state changes.
     static void SetKey(Key k, bool down);
     static void SetMousePosition(Vector2 p);
     static void SetMouseButton(int button, bool down);
     static void AddScroll(Vector2 d);
+    /// replaces the touch list as a whole (no events; the event system compares states)
     static void SetTouches(std::vector<Touch> t);
     static void SetGamepadConnected(bool on);
     static void SetGamepadAxis(GamepadAxis a, float v);

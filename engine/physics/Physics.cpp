@@ -114,6 +114,16 @@ std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents,
     return out;
 }
 
+int Physics::BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction, std::vector<RaycastHit>& results,
+                             Quaternion orientation, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    results.clear();
+    PhysicsWorld* w = World();
+    if (!w || !ValidExtents(halfExtents)) return 0;
+    btBoxShape box = MakeBox(halfExtents);
+    w->SweepAll(&box, center, orientation, direction, results, maxDistance, layerMask, HitTriggers(q));
+    return static_cast<int>(results.size());
+}
+
 std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask,
                                               QueryTriggerInteraction q) {
     std::vector<Collider*> out;

@@ -60,6 +60,11 @@ public:
                                               Quaternion orientation = Quaternion::identity(),
                                               float maxDistance = kInfinity, int layerMask = ~0,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    /// the same into a caller-owned list (cleared first; no allocation once it has grown);
+    /// returns the number of hits
+    static int BoxCastNonAlloc(Vector3 center, Vector3 halfExtents, Vector3 direction, std::vector<RaycastHit>& results,
+                               Quaternion orientation = Quaternion::identity(), float maxDistance = kInfinity,
+                               int layerMask = ~0, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     /// every collider touching the sphere, in a stable order
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = ~0,
                                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

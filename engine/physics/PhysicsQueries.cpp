@@ -213,9 +213,15 @@ void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHi
     AllRays cb(from, to, mask, triggers, out, length);
     bullet()->rayTest(from, to, cb);
     for (auto& h : out) FillHit(h);
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        return x.distance < y.distance;
-    });
+    // a sweep hits a handful of colliders: an insertion sort keeps them stable without
+    // the scratch buffer that stable_sort takes from the heap
+    auto nearer = [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; };
+    if (out.size() <= 32) {
+        for (size_t i = 1; i < out.size(); ++i)
+            for (size_t j = i; j > 0 && nearer(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+    } else {
+        std::stable_sort(out.begin(), out.end(), nearer);
+    }
 }
 
 bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir, RaycastHit* hit,

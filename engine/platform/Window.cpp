@@ -2,6 +2,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/platform/X11Window.h"
 #include "engine/render/Screen.h"
 
 #include <GL/glew.h>
@@ -53,6 +54,10 @@ bool ButtonOf(uint8_t b, GamepadButton& out) {
     case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
     default: return false;
     }
 }
@@ -73,11 +78,9 @@ struct Window::Impl {
     bool textInput = false;
     int width = 0, height = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    // touches in progress: SDL finger id -> our touch
-    std::map<SDL_FingerID, Touch> fingers;
+    // touches in progress: SDL finger id -> ours (1, 2, ...)
+    std::map<SDL_FingerID, int> fingers;
     int nextFingerId = 1;
-    bool mouseTouch = false;
-    Vector2 mouseTouchLast;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -86,23 +89,63 @@ struct Window::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
 
+    // the windowed size and place, brought back when fullscreen ends
+    int windowedW = 0, windowedH = 0, windowedX = 0, windowedY = 0;
+    // fullscreen made by hand: a borderless window over the display
+    bool coverFullscreen = false;
+
     void RefreshSize() {
         SDL_GL_GetDrawableSize(window, &width, &height);
+        // Without a window manager an X server never applies a fullscreen request: SDL then
+        // reports the screen's size while the window keeps its own. Draw what is there.
+        int rw = 0, rh = 0;
+        if (x11::WindowSize(window, rw, rh) && rw > 0 && rh > 0) {
+            width = rw;
+            height = rh;
+        }
         Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
     }
 
     Vector2 MousePoint(int x, int y) const {
         // SDL counts from the top left in window points; ours from the bottom left in pixels
-        int ww = 1, wh = 1;
+        int ww = 1, wh = 1, dw = 1, dh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        float sx = static_cast<float>(width) / std::max(1, ww), sy = static_cast<float>(height) / std::max(1, wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        float sx = static_cast<float>(dw) / std::max(1, ww), sy = static_cast<float>(dh) / std::max(1, wh);
         return {x * sx, height - 1 - y * sy};
     }
 
     void SetFullscreen(bool on) {
-        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
-            return;
+        if (on == fullscreen) return;
+        if (on) {
+            SDL_GetWindowSize(window, &windowedW, &windowedH);
+            SDL_GetWindowPosition(window, &windowedX, &windowedY);
+            if (!x11::HasWindowManager(window)) {
+                // nobody would apply the request: cover the display with a borderless window
+                SDL_Rect b;
+                if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &b) != 0) {
+                    Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                    return;
+                }
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, b.x, b.y);
+                SDL_SetWindowSize(window, b.w, b.h);
+                coverFullscreen = true;
+            } else if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                return;
+            }
+        } else {
+            if (coverFullscreen) {
+                SDL_SetWindowBordered(window, SDL_TRUE);
+                SDL_SetWindowPosition(window, windowedX, windowedY);
+                coverFullscreen = false;
+            } else if (SDL_SetWindowFullscreen(window, 0) != 0) {
+                Log::Warning("Could not switch fullscreen: {}", SDL_GetError());
+                return;
+            }
+            // SDL may go on reporting the screen's size after fullscreen ends
+            if (windowedW > 0 && windowedH > 0) SDL_SetWindowSize(window, windowedW, windowedH);
         }
         fullscreen = on;
         Screen::SetFullScreenState(on);
@@ -132,7 +175,6 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= def.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     I.window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width,
                                 def.height, flags);
@@ -155,11 +197,12 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
     glGetError(); // glewInit leaves GL_INVALID_ENUM behind on core profiles
     if (SDL_GL_SetSwapInterval(def.vsync ? 1 : 0) != 0 && def.vsync)
         Log::Info("No vsync on this display: {}", SDL_GetError());
-    I.fullscreen = def.fullscreen;
-    Screen::SetFullScreenState(def.fullscreen);
+    Screen::SetFullScreenState(false);
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
     I.RefreshSize();
+    // opened windowed first, so that leaving fullscreen has a size to go back to
+    if (def.fullscreen) I.SetFullscreen(true);
     SDL_StopTextInput();
     return w;
 }
@@ -170,16 +213,6 @@ bool Window::PumpEvents() {
     Impl& I = *impl_;
     Input::BeginFrame();
     bool open = true;
-    // touches that ended last frame are gone; the rest carry on as stationary
-    for (auto it = I.fingers.begin(); it != I.fingers.end();) {
-        if (it->second.phase == TouchPhase::Ended || it->second.phase == TouchPhase::Canceled) {
-            it = I.fingers.erase(it);
-        } else {
-            it->second.phase = TouchPhase::Stationary;
-            it->second.deltaPosition = {};
-            ++it;
-        }
-    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -192,19 +225,20 @@ bool Window::PumpEvents() {
             bool down = e.type == SDL_KEYDOWN;
             if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) I.SetFullscreen(!I.fullscreen);
             Key k = KeyOf(e.key.keysym.scancode);
-            if (k != Key::None && !e.key.repeat) Input::SetKey(k, down);
+            if (k != Key::None && !e.key.repeat) Input::Push(InputEvent::KeyEvent(k, down));
             break;
         }
         case SDL_TEXTINPUT: Input::AddText(e.text.text); break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::SetMousePosition(I.MousePoint(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::Push(InputEvent::Pointer(InputEventType::PointerMove, -1, I.MousePoint(e.motion.x, e.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            Input::SetMousePosition(I.MousePoint(e.button.x, e.button.y));
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : (e.button.button == SDL_BUTTON_RIGHT ? 1 : 2);
-            Input::SetMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            Input::Push(InputEvent::Pointer(e.type == SDL_MOUSEBUTTONDOWN ? InputEventType::PointerDown : InputEventType::PointerUp,
+                                            -1, I.MousePoint(e.button.x, e.button.y), b));
             break;
         }
         case SDL_MOUSEWHEEL: Input::AddScroll({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)}); break;
@@ -213,20 +247,15 @@ bool Window::PumpEvents() {
         case SDL_FINGERUP: {
             Vector2 p{e.tfinger.x * I.width, (1 - e.tfinger.y) * I.height};
             auto it = I.fingers.find(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN || it == I.fingers.end()) {
-                if (e.type != SDL_FINGERDOWN) break;
-                Touch t;
-                t.fingerId = I.nextFingerId++;
-                t.position = p;
-                t.phase = TouchPhase::Began;
-                I.fingers[e.tfinger.fingerId] = t;
+            if (e.type == SDL_FINGERDOWN) {
+                if (it == I.fingers.end()) it = I.fingers.emplace(e.tfinger.fingerId, I.nextFingerId++).first;
+                Input::Push(InputEvent::Pointer(InputEventType::PointerDown, it->second, p));
                 break;
             }
-            Touch& t = it->second;
-            t.deltaPosition += p - t.position;
-            t.position = p;
-            if (e.type == SDL_FINGERUP) t.phase = TouchPhase::Ended;
-            else if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            if (it == I.fingers.end()) break;
+            const int id = it->second;
+            if (e.type == SDL_FINGERUP) I.fingers.erase(it);
+            Input::Push(InputEvent::Pointer(e.type == SDL_FINGERUP ? InputEventType::PointerUp : InputEventType::PointerMove, id, p));
             break;
         }
         case SDL_CONTROLLERDEVICEADDED: {
@@ -248,44 +277,19 @@ bool Window::PumpEvents() {
         case SDL_CONTROLLERAXISMOTION: {
             static const GamepadAxis axes[] = {GamepadAxis::LeftX, GamepadAxis::LeftY, GamepadAxis::RightX,
                                                GamepadAxis::RightY, GamepadAxis::TriggerLeft, GamepadAxis::TriggerRight};
-            if (e.caxis.axis < 6) Input::SetGamepadAxis(axes[e.caxis.axis], AxisValue(e.caxis.axis, e.caxis.value));
+            if (e.caxis.axis < 6) Input::Push(InputEvent::AxisEvent(axes[e.caxis.axis], AxisValue(e.caxis.axis, e.caxis.value)));
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             GamepadButton b;
-            if (ButtonOf(e.cbutton.button, b)) Input::SetGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (ButtonOf(e.cbutton.button, b)) Input::Push(InputEvent::Button(b, e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         }
         default: break;
         }
     }
     Input::SetGamepadConnected(!I.pads.empty());
-
-    // the mouse as finger 0 while its left button is held
-    std::vector<Touch> touches;
-    bool held = Input::GetMouseButton(0) || Input::GetMouseButtonUp(0);
-    if (held) {
-        Vector2 m = Input::mousePosition();
-        Touch t;
-        t.fingerId = 0;
-        t.position = m;
-        if (Input::GetMouseButtonDown(0) || !I.mouseTouch) {
-            t.phase = TouchPhase::Began;
-        } else {
-            t.deltaPosition = m - I.mouseTouchLast;
-            t.phase = Input::GetMouseButtonUp(0) ? TouchPhase::Ended
-                      : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary);
-        }
-        if (Input::GetMouseButtonUp(0) && !Input::GetMouseButton(0)) t.phase = TouchPhase::Ended;
-        I.mouseTouch = t.phase != TouchPhase::Ended;
-        I.mouseTouchLast = m;
-        touches.push_back(t);
-    } else {
-        I.mouseTouch = false;
-    }
-    for (auto& [id, t] : I.fingers) touches.push_back(t);
-    Input::SetTouches(std::move(touches));
 
     bool wanted = false;
     if (Screen::TakeFullScreenRequest(wanted) && wanted != I.fullscreen) I.SetFullscreen(wanted);

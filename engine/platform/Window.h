@@ -1,8 +1,8 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context (GLEW loaded), and the
-// events of keyboard, mouse, touch screen and game controllers fed into
-// engine::Input once per frame. The mouse also acts as one touch (finger 0) while
-// its left button is held, as on the phones the game was laid out for.
+// events of keyboard, mouse, touch screen and game controllers pushed into
+// engine::Input's event list once per frame, in the order they came. The mouse is
+// pointer -1; fingers are touches numbered from 1.
 
 #include <memory>
 #include <string>

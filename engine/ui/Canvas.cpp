@@ -1,4 +1,5 @@
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -171,7 +172,33 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 }
 
 void Canvas::CollectAllDrawLists(std::vector<UIDrawItem>& out) {
-    for (Canvas* c : RootCanvases()) c->CollectDrawList(out);
+    auto roots = RootCanvases();
+    for (Canvas* c : roots) c->CollectDrawList(out);
+
+    // the keyboard and controller focus: a frame around the focused widget, over everything
+    EventSystem& es = EventSystem::Get();
+    Selectable* f = es.focused();
+    if (!f || roots.empty()) return;
+    auto c = f->rectTransform()->GetWorldCorners();
+    Vector2 lo{c[0].x, c[0].y}, hi = lo;
+    for (const Vector3& p : c) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    const float w = es.focusWidth * std::abs(f->transform()->lossyScale().y);
+    lo -= Vector2{w, w};
+    hi += Vector2{w, w};
+    const Rect sides[] = {Rect::MinMax(lo, {hi.x, lo.y + w}), Rect::MinMax({lo.x, hi.y - w}, hi),
+                          Rect::MinMax({lo.x, lo.y + w}, {lo.x + w, hi.y - w}), Rect::MinMax({hi.x - w, lo.y + w}, {hi.x, hi.y - w})};
+    for (const Rect& r : sides) {
+        UIDrawItem item;
+        item.canvasOrder = roots.back()->sortingOrder;
+        item.screenRect = r;
+        item.corners = {Vector3{r.x, r.y, 0}, Vector3{r.x, r.yMax(), 0}, Vector3{r.xMax(), r.yMax(), 0},
+                        Vector3{r.xMax(), r.y, 0}};
+        item.color = es.focusColor;
+        out.push_back(std::move(item));
+    }
 }
 
 } // namespace engine::ui

@@ -2,6 +2,8 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 
@@ -62,6 +64,12 @@ bool EventSystem::IsPressed(const GameObject* g) const {
     return false;
 }
 
+bool EventSystem::IsHovered(const GameObject* g) const {
+    auto it = pointers_.find(-1);
+    if (!g || it == pointers_.end()) return false;
+    return FindEventHandler<IPointerClickHandler>(it->second.data.pointerCurrentRaycast.get()) == g;
+}
+
 void EventSystem::SetSelectedGameObject(GameObject* g) {
     if (selected_.get() == g) return;
     GameObject* old = selected_.get();
@@ -73,7 +81,27 @@ void EventSystem::SetSelectedGameObject(GameObject* g) {
 void EventSystem::Process() {
     for (Canvas* c : Canvas::RootCanvases()) c->UpdateLayout();
 
-    // the pointers of this frame: touches, or the mouse while no touch is down
+    // The frame's presses and releases in the order they came, so that a tap whose
+    // down and up fall into one frame still clicks. Moves are left to the state below:
+    // a pointer drags once a frame, to where it ended up. The mouse counts while no
+    // touch is down, as in the state pass.
+    const bool touching = !Input::touches().empty();
+    std::vector<int> stepped;
+    for (const InputEvent& e : Input::events()) {
+        if (e.type != InputEventType::PointerDown && e.type != InputEventType::PointerUp) continue;
+        if (e.pointerId < 0 && (e.mouseButton != 0 || touching)) continue;
+        auto [it, fresh] = pointers_.try_emplace(e.pointerId);
+        Pointer& p = it->second;
+        if (fresh) {
+            p.data.pointerId = e.pointerId;
+            p.data.position = e.position;
+        }
+        if (sendPointerEvents) Step(p, e.position, e.type == InputEventType::PointerDown, fresh);
+        else p.data.position = e.position;
+        if (std::find(stepped.begin(), stepped.end(), e.pointerId) == stepped.end()) stepped.push_back(e.pointerId);
+    }
+
+    // the pointers' state at the end of the frame: touches, or the mouse while no touch is down
     struct Seen {
         int id;
         Vector2 position;
@@ -98,9 +126,14 @@ void EventSystem::Process() {
             p.data.pointerId = s.id;
             p.data.position = s.position;
         }
+        // a pointer pressed or released this frame has had its step; it drags from the next frame
+        const bool done = std::find(stepped.begin(), stepped.end(), s.id) != stepped.end() && s.down == p.down;
+        if (done) continue;
         if (sendPointerEvents) Step(p, s.position, s.down, fresh);
         else p.data.position = s.position;
     }
+
+    Navigate();
 
     if (sendPointerEvents) {
         const Vector2 scroll = Input::mouseScrollDelta();
@@ -141,6 +174,8 @@ void EventSystem::Press(Pointer& p) {
     d.useDragThreshold = true;
     d.pressPosition = d.position;
 
+    // the pointer is in use: the keyboard focus goes out of sight
+    focusVisible_ = false;
     // pressing somewhere else drops the selection
     if (FindEventHandler<ISelectHandler>(hit) != selected_.get()) SetSelectedGameObject(nullptr);
 
@@ -190,6 +225,146 @@ void EventSystem::Drag(Pointer& p) {
     }
     if (d.delta != Vector2{})
         ExecuteEvent<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
+}
+
+// ---------------------------------------------------------------- keyboard and controller
+
+namespace {
+
+Vector2 Centre(Selectable* s) {
+    auto c = s->rectTransform()->GetWorldCorners();
+    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
+std::optional<Vector2> DirectionOf(const InputEvent& e) {
+    if (e.type == InputEventType::KeyDown) {
+        switch (e.key) {
+        case Key::Up: return Vector2{0, 1};
+        case Key::Down: return Vector2{0, -1};
+        case Key::Left: return Vector2{-1, 0};
+        case Key::Right: return Vector2{1, 0};
+        default: return std::nullopt;
+        }
+    }
+    if (e.type == InputEventType::ButtonDown) {
+        switch (e.button) {
+        case GamepadButton::DPadUp: return Vector2{0, 1};
+        case GamepadButton::DPadDown: return Vector2{0, -1};
+        case GamepadButton::DPadLeft: return Vector2{-1, 0};
+        case GamepadButton::DPadRight: return Vector2{1, 0};
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsSubmit(const InputEvent& e) {
+    return (e.type == InputEventType::KeyDown && e.key == Key::Return) ||
+           (e.type == InputEventType::ButtonDown && e.button == GamepadButton::South);
+}
+
+} // namespace
+
+Selectable* EventSystem::focused() const {
+    if (!focusVisible_) return nullptr;
+    GameObject* g = selected_.get();
+    Selectable* s = g ? g->GetComponent<Selectable>() : nullptr;
+    return s && s->IsInteractable() ? s : nullptr;
+}
+
+static std::vector<Selectable*> Reachable(EventSystem& es, bool navigableOnly) {
+    std::vector<Selectable*> out;
+    auto roots = Canvas::RootCanvases();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        std::vector<Selectable*> inCanvas;
+        (*it)->VisitGraphics([&](Graphic* g, const GroupState& state, const Rect*) {
+            if (!state.blocksRaycasts || !state.interactable) return;
+            Selectable* s = g->GetComponentInParent<Selectable>();
+            if (!s || (navigableOnly && !s->navigable) || !s->IsInteractable()) return;
+            if (std::find(inCanvas.begin(), inCanvas.end(), s) == inCanvas.end()) inCanvas.push_back(s);
+        });
+        out.insert(out.end(), inCanvas.rbegin(), inCanvas.rend());
+    }
+    // only what a pointer at its centre would reach: nothing behind a panel or outside a mask
+    std::erase_if(out, [&](Selectable* s) {
+        auto hits = es.RaycastAll(Centre(s));
+        if (hits.empty()) return true;
+        for (Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+            if (t->gameObject() == s->gameObject()) return false;
+        return true;
+    });
+    return out;
+}
+
+std::vector<Selectable*> EventSystem::ReachableSelectables() { return Reachable(*this, true); }
+
+void EventSystem::MoveFocus(Vector2 direction) {
+    std::vector<Selectable*> reach = ReachableSelectables();
+    if (reach.empty()) return;
+    GameObject* g = selected_.get();
+    Selectable* current = g ? g->GetComponent<Selectable>() : nullptr;
+    if (std::find(reach.begin(), reach.end(), current) == reach.end()) current = nullptr;
+    if (!current) {
+        // the first step lands on the topmost, leftmost of what can be reached
+        Selectable* first = reach.front();
+        for (Selectable* s : reach) {
+            Vector2 a = Centre(s), b = Centre(first);
+            if (a.y > b.y + 0.5f || (std::abs(a.y - b.y) <= 0.5f && a.x < b.x)) first = s;
+        }
+        SetSelectedGameObject(first->gameObject());
+        focusVisible_ = true;
+        return;
+    }
+    if (!focusVisible_) {
+        // the selection comes into sight where it is
+        focusVisible_ = true;
+        return;
+    }
+    const Vector2 from = Centre(current);
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : reach) {
+        if (s == current) continue;
+        const Vector2 v = Centre(s) - from;
+        const float along = v.x * direction.x + v.y * direction.y;
+        if (along <= 0.5f) continue;
+        const float across = std::abs(v.x * direction.y - v.y * direction.x);
+        // straight ahead beats nearer but off to the side
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = s;
+            bestScore = score;
+        }
+    }
+    if (best) SetSelectedGameObject(best->gameObject());
+}
+
+bool EventSystem::PressShortcut(const InputEvent& e) {
+    for (Selectable* s : Reachable(*this, false)) {
+        auto* b = dynamic_cast<Button*>(s);
+        if (b && b->AnswersTo(e)) {
+            b->Press();
+            return true;
+        }
+    }
+    return false;
+}
+
+void EventSystem::Navigate() {
+    if (!sendNavigationEvents || Input::events().empty()) return;
+    // a copy: a press may load a scene or feed more input
+    const std::vector<InputEvent> events = Input::events();
+    for (const InputEvent& e : events) {
+        if (e.type != InputEventType::KeyDown && e.type != InputEventType::ButtonDown) continue;
+        if (InputField::AnyFocused()) return;
+        if (PressShortcut(e)) continue;
+        if (auto dir = DirectionOf(e)) {
+            MoveFocus(*dir);
+        } else if (IsSubmit(e)) {
+            if (Selectable* f = focused())
+                ExecuteEvent<ISubmitHandler>(f->gameObject(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        }
+    }
 }
 
 } // namespace engine::ui

@@ -17,6 +17,14 @@
 // pixels from where it went down (at once for handlers that ask for it); when the
 // dragged object is not the pressed one, the pressed one gets pointer up and no
 // click.
+//
+// Keyboard and controller (after the pointers, key and button presses in their
+// order): a Button's shortcuts press it, Escape or the east button press a back
+// button; arrow keys or the d-pad move a visible focus between the selectables a
+// pointer could reach now (the first press picks the topmost, then the nearest in
+// that direction); Return or the south button submit the focused one. The topmost
+// reachable button of a shortcut wins, one per press. Nothing of this while an
+// input field takes typed text; a pointer press hides the focus again.
 
 #include "engine/core/Engine.h"
 
@@ -29,6 +37,7 @@ namespace engine::ui {
 
 class Canvas;
 class Graphic;
+class Selectable;
 
 struct PointerEventData {
     /// -1 the mouse, otherwise the touch's finger id
@@ -65,6 +74,7 @@ struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void 
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
 struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData& e) = 0; };
+struct ISubmitHandler { virtual ~ISubmitHandler() = default; virtual void OnSubmit() = 0; };
 struct ISelectHandler { virtual ~ISelectHandler() = default; virtual void OnSelect() = 0; };
 struct IDeselectHandler { virtual ~IDeselectHandler() = default; virtual void OnDeselect() = 0; };
 
@@ -114,6 +124,12 @@ public:
     float pixelDragThreshold = 10;
     /// false: no pointer events are sent (the layout still runs)
     bool sendPointerEvents = true;
+    /// false: keys and controller buttons neither move the focus nor press shortcuts
+    bool sendNavigationEvents = true;
+    /// the frame drawn around the focused selectable
+    Color focusColor{1, 0.82f, 0.15f, 1};
+    /// canvas units
+    float focusWidth = 4;
 
     /// the graphics under a screen point, topmost first
     std::vector<RaycastResult> RaycastAll(Vector2 screen);
@@ -123,10 +139,19 @@ public:
     const PointerEventData* pointer(int pointerId) const;
     /// some pointer holds `g` pressed
     bool IsPressed(const GameObject* g) const;
+    /// the mouse pointer is over `g` or a child of it that passes its clicks to `g`
+    bool IsHovered(const GameObject* g) const;
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     /// tells the old selection OnDeselect and the new one OnSelect
     void SetSelectedGameObject(GameObject* g);
+    /// the selection shown with a frame (reached by keys or controller), null when none
+    Selectable* focused() const;
+    /// the selectables a keyboard or controller can reach now: navigable, interactable
+    /// and under a pointer at their centre (not hidden behind a panel); topmost first
+    std::vector<Selectable*> ReachableSelectables();
+    /// moves the focus one step in `direction` (screen, y up); the first step takes the topmost
+    void MoveFocus(Vector2 direction);
 
     /// Projects a world point to screen pixels (nullopt behind the camera). The
     /// renderer sets it to the main camera's projection; UI that follows world
@@ -151,11 +176,14 @@ private:
     void Press(Pointer& p);
     void Release(Pointer& p);
     void Drag(Pointer& p);
+    void Navigate();
+    bool PressShortcut(const InputEvent& e);
 
     std::map<int, Pointer> pointers_;
     std::vector<Ref<Canvas>> canvases_;
     uint64_t canvasSeq_ = 0;
     Ref<GameObject> selected_;
+    bool focusVisible_ = false;
 };
 
 } // namespace engine::ui

@@ -3,6 +3,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 
+#include <algorithm>
+
 namespace engine::ui {
 
 bool Selectable::IsInteractable() const {
@@ -25,11 +27,19 @@ bool Selectable::isPressed() const {
     return es && es->IsPressed(gameObject());
 }
 
+bool Selectable::isHovered() const {
+    EventSystem* es = EventSystem::Find();
+    return es && es->IsHovered(gameObject());
+}
+
 void Selectable::LateUpdate() {
     if (!tintByState) return;
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
     if (Graphic* g = targetGraphic.get())
-        g->stateTint = !IsInteractable() ? colors.disabled : (isPressed() ? colors.pressed : colors.normal);
+        g->stateTint = !IsInteractable() ? colors.disabled
+                       : isPressed()     ? colors.pressed
+                       : isHovered()     ? colors.highlighted
+                                         : colors.normal;
 }
 
 void Selectable::Select() { EventSystem::Get().SetSelectedGameObject(gameObject()); }
@@ -38,6 +48,15 @@ bool Button::Press() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
     return true;
+}
+
+bool Button::AnswersTo(const InputEvent& e) const {
+    if (e.type == InputEventType::KeyDown)
+        return (backButton && e.key == Key::Escape) || std::find(shortcutKeys.begin(), shortcutKeys.end(), e.key) != shortcutKeys.end();
+    if (e.type == InputEventType::ButtonDown)
+        return (backButton && e.button == GamepadButton::East) ||
+               std::find(shortcutButtons.begin(), shortcutButtons.end(), e.button) != shortcutButtons.end();
+    return false;
 }
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,56 @@ protected:
         for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60);
     }
 };
+
+TEST_F(GameSceneTest, EscapePAndTheStartButtonPauseAndResumeAndThePanelTakesTheArrows) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    ASSERT_TRUE(gc->pause);
+    auto tap = [&](auto press) {
+        Input::BeginFrame();
+        press(true);
+        press(false);
+        Tick(1);
+    };
+    auto key = [&](Key k) { return [k](bool down) { Input::SetKey(k, down); }; };
+    auto pad = [&](GamepadButton b) { return [b](bool down) { Input::SetGamepadButton(b, down); }; };
+    struct Case {
+        const char* what;
+        std::function<void(bool)> pauseWith, resumeWith;
+    };
+    const Case cases[] = {
+        {"Escape", key(Key::Escape), key(Key::Escape)},
+        {"P", key(Key::P), key(Key::P)},
+        {"start button", pad(GamepadButton::Start), pad(GamepadButton::Start)},
+        {"Escape, then the east button goes back", key(Key::Escape), pad(GamepadButton::East)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tap(c.pauseWith);
+        EXPECT_TRUE(gc->pause->gameObject()->activeSelf());
+        EXPECT_EQ(Time::timeScale, 0);
+        tap(c.resumeWith);
+        EXPECT_FALSE(gc->pause->gameObject()->activeSelf());
+        EXPECT_EQ(Time::timeScale, 1);
+    }
+
+    // while driving the arrows steer and focus nothing; on the pause panel they move between its buttons
+    tap(key(Key::Down));
+    EXPECT_EQ(EventSystem::Get().focused(), nullptr);
+    tap(key(Key::Escape));
+    tap(key(Key::Down));
+    ASSERT_NE(EventSystem::Get().focused(), nullptr);
+    EXPECT_EQ(EventSystem::Get().focused()->gameObject()->name, "ResumeButton");
+    tap(key(Key::Down));
+    EXPECT_EQ(EventSystem::Get().focused()->gameObject()->name, "RestartButton");
+    tap(key(Key::Up));
+    tap(key(Key::Return));
+    EXPECT_FALSE(gc->pause->gameObject()->activeSelf()) << "Return pressed RESUME";
+    EXPECT_EQ(Time::timeScale, 1);
+}
 
 TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
     GameController::gameProfile = game::GameProfiles::Find("1.1");

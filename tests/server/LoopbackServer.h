@@ -10,12 +10,17 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 
-class LoopbackServer {
+template <class Server = httplib::Server>
+class BasicLoopbackServer {
 public:
-    httplib::Server server;
+    Server server;
+
+    template <class... Args>
+    explicit BasicLoopbackServer(Args&&... args) : server(std::forward<Args>(args)...) {}
 
     /// Binds 127.0.0.1 on a free port and serves until destroyed; false when it cannot
     /// bind. Without `keepAlive` every connection closes after one answer, so that stopping
@@ -28,7 +33,7 @@ public:
         for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return server.is_running();
     }
-    ~LoopbackServer() {
+    ~BasicLoopbackServer() {
         server.stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -42,6 +47,8 @@ private:
     int port_ = 0;
     std::thread thread_;
 };
+
+using LoopbackServer = BasicLoopbackServer<>;
 
 /// a loopback port that nothing listens on (bound once, then released)
 inline int ClosedPort() {

@@ -68,7 +68,7 @@ TEST(LeaderboardExecutable, ServesWithThePassPhraseOfItsEnvironmentAndStopsOnSig
     EXPECT_EQ(body, R"({"data":[]})");
 
     game::PlayerData::VehicleData::Challenge log;
-    log.guid = "g";
+    log.guid = game::PlayerData::NewGuid();
     log.vehicle = "Golf";
     log.totalMeter = 42;
     auto post = [&](const std::string& phrase) {

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 using leaderboard::Challenge;
@@ -19,9 +20,20 @@ namespace {
 
 const std::string kPass = "service test phrase";
 
-Challenge Log(std::string guid, float meter, std::string vehicle = "Golf") {
+/// a UUID of the game's form that spells `tag` in its last group, so that tests can name players
+std::string Id(std::string_view tag) {
+    static const char* hex = "0123456789abcdef";
+    std::string tail;
+    for (unsigned char ch : tag) {
+        tail += hex[ch >> 4];
+        tail += hex[ch & 15];
+    }
+    return "00000000-0000-4000-8000-" + std::string(12 - std::min<size_t>(12, tail.size()), '0') + tail.substr(0, 12);
+}
+
+Challenge Log(std::string tag, float meter, std::string vehicle = "Golf") {
     Challenge c;
-    c.guid = std::move(guid);
+    c.guid = Id(tag);
     c.vehicle = std::move(vehicle);
     c.playerName = "Zoë";
     c.device = "Linux";
@@ -53,7 +65,9 @@ protected:
         store = LeaderboardStore::Open(dbFile, &error);
         ASSERT_TRUE(store) << error;
         service = std::make_unique<LeaderboardService>(
-            *store, leaderboard::ServiceOptions{.countryHeader = "X-Country", .passPhrase = kPass});
+            *store, leaderboard::ServiceOptions{.countryHeader = "X-Country",
+                                                .passPhrase = kPass,
+                                                .vehicles = {"Golf", "Jeep", "Mad Max", "Robert'); DROP TABLE logs;--"}});
         service->Register(http.server);
         ASSERT_TRUE(http.Start());
         client = std::make_unique<httplib::Client>("127.0.0.1", http.port());
@@ -94,7 +108,7 @@ TEST_F(Service, StoresALogAndListsIt) {
     auto set = Board();
     ASSERT_EQ(set.data.size(), 1u);
     const auto& e = set.data[0];
-    EXPECT_EQ(e.guid, "g1");
+    EXPECT_EQ(e.guid, Id("g1"));
     EXPECT_EQ(e.vehicle, "Golf");
     EXPECT_EQ(e.player_name, "Zoë");
     EXPECT_EQ(e.country, "de");
@@ -117,7 +131,7 @@ TEST_F(Service, ListsEachPlayersBestLogByDistance) {
     auto set = Board();
     std::vector<std::pair<std::string, float>> got;
     for (auto& e : set.data) got.emplace_back(e.guid, e.total_meter);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, float>>{{"a", 500}, {"b", 300}, {"c", 300}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, float>>{{Id("a"), 500}, {Id("b"), 300}, {Id("c"), 300}}));
     EXPECT_EQ(store->LogCount(), 6);
 }
 
@@ -125,8 +139,8 @@ TEST_F(Service, ListsAtMostAHundredEntries) {
     for (int i = 0; i < 105; ++i) ASSERT_EQ(Add(Log("p" + std::to_string(i), static_cast<float>(i)))->status, 200);
     auto set = Board();
     ASSERT_EQ(set.data.size(), 100u);
-    EXPECT_EQ(set.data.front().guid, "p104");
-    EXPECT_EQ(set.data.back().guid, "p5");
+    EXPECT_EQ(set.data.front().guid, Id("p104"));
+    EXPECT_EQ(set.data.back().guid, Id("p5"));
 }
 
 TEST_F(Service, VehicleNamesArePlainParameters) {
@@ -172,9 +186,18 @@ TEST_F(Service, RefusesBadInputWithAOneLineReasonAndStoresNothing) {
         {"negative distance", edited([](Challenge& c) { c.totalMeter = -5; })},
         {"negative time", edited([](Challenge& c) { c.totalTime = -0.5f; })},
         {"infinite distance", replaced("\"totalMeter\":10", "\"totalMeter\":1e39")},
-        {"long name", edited([](Challenge& c) { c.playerName.assign(65, 'x'); })},
         {"long guid", edited([](Challenge& c) { c.guid.assign(65, 'x'); })},
+        {"empty guid", edited([](Challenge& c) { c.guid.clear(); })},
+        {"guid not a UUID", edited([](Challenge& c) { c.guid = "00000000-0000-4000-8000-00000000000g"; })},
         {"empty vehicle", edited([](Challenge& c) { c.vehicle.clear(); })},
+        {"vehicle not in the roster", edited([](Challenge& c) { c.vehicle = "Tractor"; })},
+        {"NUL in a name", edited([](Challenge& c) { c.playerName = std::string("Zo\0e", 4); })},
+        {"control character", edited([](Challenge& c) { c.device = "Linux\x1b[2J"; })},
+        {"null field", replaced("\"totalKill\":3", "\"totalKill\":null")},
+        {"duplicate key", replaced("\"totalKill\":3", "\"totalKill\":3,\"totalKill\":900")},
+        {"only a vehicle", withJson(R"({"vehicle":"Golf"})")},
+        {"faster than any vehicle", edited([](Challenge& c) { c.totalMeter = 100000; c.totalTime = 60; })},
+        {"distance without time", edited([](Challenge& c) { c.totalMeter = 5000; c.totalTime = 0; })},
         {"body over 16 KiB", FormValue(Seal(json)) + "&pad=" + std::string(17000, 'x')},
     };
     for (const Case& c : cases) {
@@ -187,10 +210,62 @@ TEST_F(Service, RefusesBadInputWithAOneLineReasonAndStoresNothing) {
     EXPECT_EQ(store->LogCount(), 0);
 
     // the longest accepted values still go in, and the service still answers
-    auto r = PostForm(edited([](Challenge& c) { c.playerName.assign(64, 'x'); }) + "&pad=" + std::string(8000, 'y'));
+    auto r = PostForm(edited([](Challenge& c) { c.guid = Id("long"); c.device.assign(64, 'd'); }) + "&pad=" + std::string(8000, 'y'));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
     EXPECT_EQ(store->LogCount(), 1);
+}
+
+TEST_F(Service, CutsALongPlayerNameAtACharacterBoundary) {
+    struct Case {
+        std::string tag, name, stored;
+    };
+    std::string accented;
+    for (int i = 0; i < 33; ++i) accented += "é";
+    const Case cases[] = {
+        {"e33", accented, accented.substr(0, 64)},
+        {"x63", std::string(63, 'x') + "é", std::string(63, 'x')},
+        {"x64", std::string(64, 'x'), std::string(64, 'x')},
+        {"euro", std::string(62, 'x') + "€", std::string(62, 'x')},
+    };
+    for (const Case& c : cases) {
+        Challenge log = Log(c.tag, 10);
+        log.playerName = c.name;
+        auto r = Add(log);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << c.tag << ": " << r->body;
+    }
+    std::map<std::string, std::string> names;
+    for (auto& e : Board().data) names[e.guid] = e.player_name;
+    for (const Case& c : cases) EXPECT_EQ(names[Id(c.tag)], c.stored) << c.tag;
+}
+
+TEST_F(Service, RefusesALogWhoseDistanceGoesBackWithMoreLapsPassed) {
+    auto lap = [&](int pass, float meter) {
+        Challenge c = Log("p", meter);
+        c.totalPass = pass;
+        c.totalTime = 400;
+        auto r = Add(c);
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(lap(2, 1200), 200);
+    EXPECT_EQ(lap(3, 500), 400) << "a further lap passed, yet less distance";
+    // a new challenge starts again from nothing, and a game over keeps the laps passed
+    EXPECT_EQ(lap(0, 150), 200);
+    EXPECT_EQ(lap(1, 600), 200);
+    EXPECT_EQ(lap(1, 450), 200);
+    EXPECT_EQ(store->LogCount(), 4);
+}
+
+TEST_F(Service, KeepsTheNewestLogsOfAPlayerAndTheBest) {
+    store->SetHistoryPerPlayer(5);
+    const float meters[] = {100, 900, 200, 300, 400, 500, 600, 700, 800, 150, 250, 350};
+    for (float m : meters) ASSERT_EQ(Add(Log("p", m))->status, 200);
+    ASSERT_EQ(Add(Log("q", 50))->status, 200);
+    EXPECT_EQ(store->LogCount(), 5 + 1 + 1) << "five newest, the best, and the other player's";
+    auto set = Board();
+    ASSERT_EQ(set.data.size(), 2u);
+    EXPECT_EQ(set.data[0].total_meter, 900);
 }
 
 TEST_F(Service, AnswersBadLeaderboardRequestsAndUnknownActions) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 using namespace engine;
 using audio_test::AudioWorld;
 using audio_test::Clip;
@@ -142,6 +146,36 @@ TEST_F(AudioVoiceTest, NearlyEqualSoundsDoNotTakeTurns) {
     EXPECT_FALSE(b->isVirtual());
 }
 
+TEST(AudioBackendChoice, WithoutASoundCardTheDeviceSearchPrintsNothingButOneLogLine) {
+    // stderr into a file while the engine looks for the default device
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(::dup2(::fileno(file), STDERR_FILENO), 0);
+    std::string backend;
+    int offLines = 0;
+    {
+        AudioSettings::backend = AudioSettings::Backend::OpenAL;
+        Log::Capture log;
+        Runtime rt;
+        backend = AudioEngine::Get().backendName();
+        offLines = log.Count("sound is off");
+        AudioSettings::backend = AudioSettings::Backend::Auto;
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::string printed(4096, '\0');
+    std::rewind(file);
+    printed.resize(std::fread(printed.data(), 1, printed.size(), file));
+    std::fclose(file);
+    if (backend == "openal") GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(offLines, 1);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("AL lib"), std::string::npos) << printed;
+}
+
 TEST(AudioBackendChoice, HeadlessUsesTheNullBackendAndAMissingDeviceFallsBackToIt) {
     {
         Application::SetHeadless(true);
@@ -161,7 +195,7 @@ TEST(AudioBackendChoice, HeadlessUsesTheNullBackendAndAMissingDeviceFallsBackToI
         s->Play();
         rt.Run(31);
         EXPECT_STREQ(AudioEngine::Get().backendName(), "null");
-        EXPECT_EQ(log.Count("no output device"), 1);
+        EXPECT_EQ(log.Count("sound is off"), 1);
         EXPECT_NEAR(s->time(), 0.5f, 1e-3f); // the game goes on
         AudioSettings::backend = AudioSettings::Backend::Auto;
         AudioSettings::device.clear();

@@ -1,6 +1,7 @@
 // The window's events reach engine::Input the way the game reads them: keys, the
-// mouse (y up, and as finger 0 while held), text and game controller sticks.
+// mouse (y up, pointer -1), taps within one frame, text and game controller sticks.
 
+#include "engine/platform/X11Window.h"
 #include "tests/engine/platform/GLFixture.h"
 
 #include <SDL.h>
@@ -65,34 +66,78 @@ TEST_F(WindowInput, KeysAndTextArriveWithTheirEdges) {
     EXPECT_TRUE(Input::GetKeyUp(Key::A));
 }
 
-TEST_F(WindowInput, TheMouseCountsFromTheBottomAndActsAsFingerZero) {
+TEST_F(WindowInput, TheMouseCountsFromTheBottomAndATapWithinOneFrameKeepsBothEdges) {
     const int h = window->height();
     Button(30, 20, true);
     ASSERT_TRUE(window->PumpEvents());
     EXPECT_EQ(Input::mousePosition(), (Vector2{30, static_cast<float>(h - 1 - 20)}));
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
-    ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::touches()[0].fingerId, 0);
-    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(Input::touchCount(), 0) << "the mouse is a pointer of its own, not a touch";
 
     Motion(40, 10);
-    ASSERT_TRUE(window->PumpEvents());
-    ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::touches()[0].deltaPosition, (Vector2{10, 10})) << "up the screen is +y";
-
-    ASSERT_TRUE(window->PumpEvents());
-    ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Stationary);
-
     Button(40, 10, false);
+    Button(41, 10, true);
+    Button(41, 10, false);
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0)) << "the second press of the frame";
+    std::vector<InputEventType> types;
+    for (const InputEvent& e : Input::events()) types.push_back(e.type);
+    using T = InputEventType;
+    EXPECT_EQ(types, (std::vector<T>{T::PointerMove, T::PointerUp, T::PointerDown, T::PointerUp}));
+    EXPECT_EQ(Input::events().back().position, (Vector2{41, static_cast<float>(h - 1 - 10)}));
+
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_TRUE(Input::events().empty());
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+TEST_F(WindowInput, AFingerTapWithinOneFrameIsATouchThatEnds) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    SDL_PushEvent(&e);
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
     ASSERT_TRUE(window->PumpEvents());
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Ended);
-    EXPECT_TRUE(Input::GetMouseButtonUp(0));
-
+    EXPECT_EQ(Input::touches()[0].position, (Vector2{0.5f * window->width(), 0.75f * window->height()}));
+    ASSERT_EQ(Input::events().size(), 2u);
+    EXPECT_EQ(Input::events()[0].type, InputEventType::PointerDown);
+    EXPECT_EQ(Input::events()[0].pointerId, Input::events()[1].pointerId);
     ASSERT_TRUE(window->PumpEvents());
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(WindowInput, F11FillsTheDisplayAndBackTheDrawnSizeIsTheWindowsEachTime) {
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    if (display.w == kWidth && display.h == kHeight) GTEST_SKIP() << "the display is the window's size";
+    const struct {
+        bool fullscreen;
+        int width, height;
+    } steps[] = {{true, display.w, display.h}, {false, kWidth, kHeight}, {true, display.w, display.h}, {false, kWidth, kHeight}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fullscreen ? "fullscreen" : "windowed");
+        Key(SDL_SCANCODE_F11, true);
+        Key(SDL_SCANCODE_F11, false);
+        ASSERT_TRUE(window->PumpEvents());
+        ASSERT_TRUE(window->PumpEvents()); // the size events that follow the change
+        EXPECT_EQ(window->fullscreen(), step.fullscreen);
+        EXPECT_EQ(window->width(), step.width);
+        EXPECT_EQ(window->height(), step.height);
+        EXPECT_EQ(Input::screenSize(), (Vector2{static_cast<float>(step.width), static_cast<float>(step.height)}));
+        // what the X server really gave the window, not what SDL asked for
+        int realW = 0, realH = 0;
+        if (x11::WindowSize(SDL_GL_GetCurrentWindow(), realW, realH)) {
+            EXPECT_EQ(realW, window->width());
+            EXPECT_EQ(realH, window->height());
+        }
+    }
 }
 
 TEST_F(WindowInput, ControllerSticksHaveYUpAndQuitEndsTheLoop) {

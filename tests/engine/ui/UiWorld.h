@@ -48,6 +48,15 @@ protected:
         Input::SetMouseButton(0, down);
         Tick();
     }
+    /// a key pressed in one frame and released in the next
+    void PressKey(Key k) {
+        Input::BeginFrame();
+        Input::SetKey(k, true);
+        Tick();
+        Input::BeginFrame();
+        Input::SetKey(k, false);
+        Tick();
+    }
     void Click(Vector2 p) {
         Mouse(p, true);
         Mouse(p, false);

@@ -207,6 +207,77 @@ TEST_F(Events, TouchesArePointersOfTheirOwn) {
     EXPECT_EQ(pad->dragDeltas, (std::vector<Vector2>{{40, 0}}));
 }
 
+TEST_F(Events, APressAndReleaseWithinOneFrameStillClick) {
+    MakeButton("Go", root(), {0, 0, 100, 100});
+    Recorder* pad = MakeRecorder("Pad", {600, 0, 400, 400});
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> events;
+        std::vector<std::string> heard;
+    };
+    using T = InputEventType;
+    const Case cases[] = {
+        {"a mouse tap", {InputEvent::Pointer(T::PointerDown, -1, {50, 50}), InputEvent::Pointer(T::PointerUp, -1, {50, 50})},
+         {"Go.Click"}},
+        {"a finger tap", {InputEvent::Pointer(T::PointerDown, 3, {50, 50}), InputEvent::Pointer(T::PointerUp, 3, {50, 50})},
+         {"Go.Click"}},
+        {"two mouse taps", {InputEvent::Pointer(T::PointerDown, -1, {50, 50}), InputEvent::Pointer(T::PointerUp, -1, {50, 50}),
+                            InputEvent::Pointer(T::PointerDown, -1, {60, 60}), InputEvent::Pointer(T::PointerUp, -1, {60, 60})},
+         {"Go.Click", "Go.Click"}},
+        {"down on one widget, up on another", {InputEvent::Pointer(T::PointerDown, -1, {50, 50}),
+                                               InputEvent::Pointer(T::PointerUp, -1, {700, 50})},
+         {}},
+        {"a right-button tap", {InputEvent::Pointer(T::PointerDown, -1, {50, 50}, 1), InputEvent::Pointer(T::PointerUp, -1, {50, 50}, 1)},
+         {}},
+        {"a tap on a drag target", {InputEvent::Pointer(T::PointerDown, 1, {700, 50}), InputEvent::Pointer(T::PointerUp, 1, {700, 50})},
+         {"Pad.Down", "Pad.Up", "Pad.Click"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tick(2); // the previous case's pointers are gone
+        calls.clear();
+        Input::BeginFrame();
+        for (const InputEvent& e : c.events) Input::Push(e);
+        Tick();
+        Input::BeginFrame();
+        Tick();
+        EXPECT_EQ(calls, c.heard);
+        EXPECT_FALSE(Input::GetMouseButton(0));
+        EXPECT_EQ(Input::touchCount(), 0) << "a tap's touch ends with its frame";
+    }
+    EXPECT_TRUE(pad->dragDeltas.empty());
+}
+
+TEST_F(Events, TheFramesEventsKeepTheirOrderAndBothEdges) {
+    Input::BeginFrame();
+    Input::SetKey(Key::Return, true);
+    Input::SetKey(Key::Return, false);
+    Input::SetGamepadButton(GamepadButton::South, true);
+    Input::SetGamepadButton(GamepadButton::South, false);
+    Input::Push(InputEvent::Pointer(InputEventType::PointerDown, 2, {10, 10}));
+    Input::Push(InputEvent::Pointer(InputEventType::PointerUp, 2, {12, 10}));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Return));
+    EXPECT_FALSE(Input::GetKey(Key::Return));
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::South));
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::South));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::touches()[0].deltaPosition, (Vector2{2, 0}));
+    std::vector<InputEventType> types;
+    for (const InputEvent& e : Input::events()) types.push_back(e.type);
+    using T = InputEventType;
+    EXPECT_EQ(types, (std::vector<T>{T::KeyDown, T::KeyUp, T::ButtonDown, T::ButtonUp, T::PointerDown, T::PointerUp}));
+
+    // a repeated state is no new event; a new frame starts an empty list
+    Input::SetKey(Key::Return, false);
+    EXPECT_EQ(Input::events().size(), 6u);
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::events().empty());
+    EXPECT_FALSE(Input::GetKeyDown(Key::Return));
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(Events, PressActionsRunCallbacksAndBindings) {
     Button* b = MakeButton("Go", root(), {0, 0, 100, 100});
     auto* probe = GameObject::Create("Target")->AddComponent<testing_support::Probe>();

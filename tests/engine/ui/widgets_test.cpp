@@ -139,7 +139,7 @@ TEST_F(Widgets, DropdownPicksFromItsList) {
     EXPECT_EQ(caption->text, "");
 }
 
-TEST_F(Widgets, WidgetsLookPressedAndDisabled) {
+TEST_F(Widgets, WidgetsLookHoveredPressedAndDisabled) {
     Image* img = Widget("Button", root(), {0, 0, 100, 100});
     img->color = Color(1, 0, 0, 1);
     Button* b = img->gameObject()->AddComponent<Button>();
@@ -148,11 +148,15 @@ TEST_F(Widgets, WidgetsLookPressedAndDisabled) {
         Canvas::CollectAllDrawLists(items);
         return items.at(0).color;
     };
-    Tick();
+    Mouse({500, 500}, false);
     EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
+    Mouse({50, 50}, false);
+    EXPECT_EQ(drawn(), Color(b->colors.highlighted.r, 0, 0, 1)) << "under the mouse";
     Mouse({50, 50}, true);
     EXPECT_EQ(drawn(), Color(b->colors.pressed.r, 0, 0, 1));
     Mouse({50, 50}, false);
+    EXPECT_EQ(drawn(), Color(b->colors.highlighted.r, 0, 0, 1));
+    Mouse({500, 500}, false);
     EXPECT_EQ(drawn(), Color(1, 0, 0, 1));
     img->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
     Tick();
@@ -196,14 +200,7 @@ protected:
         Input::AddText(utf8);
         Tick();
     }
-    void Press(Key k) {
-        Input::BeginFrame();
-        Input::SetKey(k, true);
-        Tick();
-        Input::BeginFrame();
-        Input::SetKey(k, false);
-        Tick();
-    }
+    void Press(Key k) { PressKey(k); }
 };
 
 TEST_F(InputFieldTest, TakesTypedTextWhileFocused) {

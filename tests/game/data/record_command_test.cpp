@@ -51,3 +51,20 @@ TEST(RecordCommand, ShowsTheStoredRecordAndLeavesBadFilesAlone) {
     EXPECT_EQ(Deadline("--data-dir " + dir.path + " record show").status, 1);
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"PlayerData.txt"});
 }
+
+TEST(RecordCommand, GlobalOptionsGoBeforeOrAfterTheSubCommand) {
+    testing_support::TempDataDir dir;
+    const std::string expected = game::SaveLoad::GetFilePath("PlayerData") + "\n";
+    for (const std::string& args : {"--data-dir " + dir.path + " record path", "record --data-dir " + dir.path + " path",
+                                   "record path --data-dir " + dir.path, "record show --data-dir " + dir.path}) {
+        SCOPED_TRACE(args);
+        Result r = Deadline(args);
+        if (args.starts_with("record show")) {
+            EXPECT_EQ(r.status, 1) << "no record in the given folder yet";
+            continue;
+        }
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+    }
+    EXPECT_NE(Deadline("record path --no-such-option").status, 0) << "unknown options are still refused";
+}

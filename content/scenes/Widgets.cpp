@@ -1,0 +1,76 @@
+#include "content/scenes/Widgets.h"
+
+#include "game/data/PlayerData.h"
+
+namespace content::scenes {
+
+using namespace engine;
+using namespace engine::ui;
+
+RectTransform* Box(const std::string& name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+    RectTransform* rt = CreateRect(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+RectTransform* Stretch(const std::string& name, Transform* parent) {
+    RectTransform* rt = CreateRect(name, parent);
+    rt->StretchToParent();
+    return rt;
+}
+
+Image* Fill(RectTransform* rt, Color c, bool catchesPointer) {
+    Image* img = rt->gameObject()->AddComponent<Image>();
+    img->color = c;
+    img->raycastTarget = catchesPointer;
+    return img;
+}
+
+Text* Label(RectTransform* rt, const std::string& key, int size, TextAnchor align, Color c, bool bold) {
+    Text* t = rt->gameObject()->AddComponent<Text>();
+    t->fontSize = size;
+    t->alignment = align;
+    t->color = c;
+    t->bold = bold;
+    t->raycastTarget = false;
+    if (!key.empty()) rt->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
+    return t;
+}
+
+Button* MenuButton(const std::string& name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+                   const std::string& key, Color c, int fontSize) {
+    // pivoted at its centre, so that the hint ring lands on the middle of the button
+    RectTransform* rt = Box(name, parent, anchor, pos + Vector2{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y}, size);
+    rt->SetPivot({0.5f, 0.5f});
+    Fill(rt, c, true);
+    Button* b = rt->gameObject()->AddComponent<Button>();
+    // lit under the mouse, darker while held
+    b->colors.normal = {0.86f, 0.86f, 0.86f, 1};
+    b->colors.highlighted = Color::white();
+    b->colors.pressed = {0.62f, 0.62f, 0.62f, 1};
+    RectTransform* label = Stretch("Label", rt->transform());
+    label->SetOffsetMin({8, 4});
+    label->SetOffsetMax({-8, -4});
+    Label(label, key, fontSize);
+    return b;
+}
+
+Canvas* MenuCanvas(const std::string& name, int sortingOrder) {
+    Canvas* c = CreateCanvas(name, {1280, 720}, 0.5f);
+    c->sortingOrder = sortingOrder;
+    return c;
+}
+
+void NameToken(Text* t, const std::string& key) {
+    // the token first, so that the first translation already finds it
+    GameObject* token = GameObject::Create("Name", t->transform());
+    token->AddComponent<LocalizationToken>()->SetValue(game::Data::Player().name);
+    auto* loc = t->GetComponent<LocalizedText>();
+    if (!loc) loc = t->gameObject()->AddComponent<LocalizedText>();
+    loc->SetKey(key);
+}
+
+} // namespace content::scenes

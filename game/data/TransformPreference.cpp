@@ -1,0 +1,79 @@
+#include "game/data/TransformPreference.h"
+
+#include "engine/core/PlayerPrefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace game {
+
+using namespace engine;
+
+std::optional<Vector2> TransformPreference::ParsePosition(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) return std::nullopt;
+    auto x = j.find("x"), y = j.find("y");
+    if (x == j.end() || y == j.end() || !x->is_number() || !y->is_number()) return std::nullopt;
+    Vector2 p{x->get<float>(), y->get<float>()};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    return p;
+}
+
+void TransformPreference::Start() {
+    rect = GetComponent<ui::RectTransform>();
+    defaultPos = transform()->position();
+    Load();
+}
+
+void TransformPreference::MoveTo(Vector2 p) {
+    if (rect) rect->transform()->SetPosition({p.x, p.y, 0});
+}
+
+void TransformPreference::Load() {
+    if (saveName.empty() || !rect) return;
+    const std::string text = PlayerPrefs::GetString(saveName);
+    if (text.empty()) return;
+    std::optional<Vector2> p = ParsePosition(text);
+    if (!p) {
+        Log::Warning("TransformPreference - the stored place of {} cannot be read; the laid-out place is kept",
+                     saveName);
+        return;
+    }
+    // a place stored on a larger window (or edited by hand) must not leave the control
+    // out of reach: it is held on the screen
+    const Vector2 screen = Input::screenSize();
+    p->x = Mathf::Clamp(p->x, 0.0f, screen.x);
+    p->y = Mathf::Clamp(p->y, 0.0f, screen.y);
+    MoveTo(*p);
+    UpdateTarget();
+}
+
+void TransformPreference::OnDrag(ui::PointerEventData& e) { MoveTo(e.position); }
+
+void TransformPreference::OnEndDrag(ui::PointerEventData&) { Save(); }
+
+void TransformPreference::Save() {
+    if (saveName.empty() || !rect) return;
+    const Vector3 p = rect->transform()->position();
+    nlohmann::json j = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+    PlayerPrefs::SetString(saveName, j.dump());
+    // written at once: a layout the player took the trouble to arrange must not wait
+    // for a clean exit
+    PlayerPrefs::Save();
+    UpdateTarget();
+}
+
+void TransformPreference::UpdateTarget() {
+    if (updateTarget && rect) updateTarget->transform()->SetPosition(rect->transform()->position());
+}
+
+void TransformPreference::Forget() {
+    if (rect) rect->transform()->SetPosition(defaultPos);
+    if (saveName.empty()) return;
+    PlayerPrefs::DeleteKey(saveName);
+    PlayerPrefs::Save();
+}
+
+} // namespace game
