@@ -5,6 +5,7 @@
 
 #include "game/data/Data.h"
 #include "game/data/PlayerData.h"
+#include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
@@ -85,6 +86,12 @@ SimResult PlayStage(const SimRun& run) {
         r.resets = gc->resetCount;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
+    r.zombiesSpawned = GameController::zombieTotal;
+    r.kills = GameController::killCount;
+    r.damageAttack = game::Vehicle::damageByAttack;
+    r.damageCrash = game::Vehicle::damageByCrash;
+    r.damageDeadLine = game::Vehicle::damageByDeadLine;
+    r.zombieClung = game::Zombie::clungCount > 0;
     r.time = GameController::timeCount;
     r.simulated = Time::time;
     PlayerPrefs::Save();

@@ -41,6 +41,12 @@ struct SimResult {
     float deadLineZ = 0;
     /// resets carried out
     int resets = 0;
+    /// zombies spawned and killed
+    int zombiesSpawned = 0, kills = 0;
+    /// health the vehicle lost to zombie claws, crashes and the dead line
+    float damageAttack = 0, damageCrash = 0, damageDeadLine = 0;
+    /// some zombie clung to the vehicle
+    bool zombieClung = false;
     float timeBound = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }

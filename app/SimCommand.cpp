@@ -58,7 +58,11 @@ int Sim(const SimOptions& o) {
                             {"totalRewardG", r.totalRewardG}, {"killBonus", r.killBonus},
                             {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
-                            {"resetUsed", r.resets > 0}, {"resets", r.resets}});
+                            {"resetUsed", r.resets > 0}, {"resets", r.resets},
+                            {"zombiesSpawned", r.zombiesSpawned}, {"kills", r.kills},
+                            {"damage", {{"attack", r.damageAttack}, {"crash", r.damageCrash},
+                                        {"deadLine", r.damageDeadLine}}},
+                            {"zombieClung", r.zombieClung}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -73,6 +77,9 @@ int Sim(const SimOptions& o) {
                        "badges={} deadLine={:.1f}m reset={}\n",
                        r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
                        badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
+            fmt::print("  zombies={} kills={} damage: attack={:.0f} crash={:.0f} deadLine={:.0f} clung={}\n",
+                       r.zombiesSpawned, r.kills, r.damageAttack, r.damageCrash, r.damageDeadLine,
+                       r.zombieClung ? "yes" : "no");
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

@@ -478,8 +478,8 @@ GameObject* BuildZombie() {
     // the attack trigger: the reach of its claws in front of it
     GameObject* reach = GameObject::Create("AttackTrigger", r);
     reach->layer = Character::kAliveLayer;
-    reach->transform()->SetLocalPosition({0, 1.0f, 0.55f});
-    reach->AddComponent<BoxCollider>(Vector3{1.3f, 1.6f, 1.3f})->SetIsTrigger(true);
+    reach->transform()->SetLocalPosition({0, 1.1f, 0.45f});
+    reach->AddComponent<BoxCollider>(Vector3{0.9f, 1.2f, 0.9f})->SetIsTrigger(true);
 
     auto* zombie = root->AddComponent<game::Zombie>();
     zombie->character = body;

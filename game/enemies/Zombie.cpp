@@ -186,6 +186,7 @@ void Zombie::HangStep() {
         Vector3 p = transform()->position();
         if (p.y < body->position().y) transform()->SetPosition({p.x, body->position().y, p.z});
         InvokeRepeating("AttackPlayer", 2, 2);
+        ++clungCount;
     }
     state = State::Hang;
 }
@@ -245,7 +246,9 @@ void Zombie::AttackPlayer() {
     o.point = at;
     AudioBox::Play("effect/impact_metal", o);
     if (character) PlayOn(character->audioSource.get(), "effect/zombie_attack/diff");
-    Vehicle::ApplyDamage(static_cast<float>(AttackDamage(GameController::zombiePowerRatio)), at + Vector3{0, 1, 0});
+    const int damage = AttackDamage(GameController::zombiePowerRatio);
+    if (!GameController::isFinished) Vehicle::damageByAttack += static_cast<float>(std::max(1, damage));
+    Vehicle::ApplyDamage(static_cast<float>(damage), at + Vector3{0, 1, 0});
 }
 
 void Zombie::CharacterDead(bool) {

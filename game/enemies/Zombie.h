@@ -32,6 +32,9 @@ public:
     /// metres ahead of the vehicle from which a zombie vomits
     static constexpr float kVomitDistance = 40;
 
+    /// zombies that clung to the vehicle this run (the run resets it)
+    static inline int clungCount = 0;
+
     // ---- template data ----
     engine::Ref<Character> character;
     /// the zombie's skin; nothing reads it

@@ -3,6 +3,7 @@
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioImpact.h"
 #include "game/data/Data.h"
+#include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
 #include "game/vehicle/Vehicle.h"
@@ -49,6 +50,8 @@ void GameController::ResetStatics() {
     crosshair = nullptr;
     playerVehicle = nullptr;
     zombieTotal = killCount = lootTotal = lootCount = lootG = bossKillCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     timeCount = 0;
     isFinished = isGameover = false;
     deadLineBuffer = 50;
@@ -184,6 +187,8 @@ void GameController::Awake() {
     minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
     lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
     timeCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     player.Save();
 }
 

@@ -16,6 +16,7 @@ using game::Zombie;
 
 class ZombieWorld : public vehicle_test::VehicleWorld {
 protected:
+    static constexpr float kCarY = 0.45f;
     Vehicle* vehicle = nullptr;
     Rigidbody* car = nullptr;
 
@@ -26,12 +27,14 @@ protected:
         GameObject* road = GameObject::Create("Road");
         road->transform()->SetPosition({0, -0.5f, 100});
         road->AddComponent<BoxCollider>(Vector3{60, 1, 400});
-        vehicle = MakeVehicle("Car", {}, 3, {0, 0.8f, 0});
+        // the body's origin low, under half a metre, so that touching a zombie is no run-over
+        vehicle = MakeVehicle("Car", {}, 3, {0, kCarY, 0});
+        body->SetCenter({0, 0.35f, 0});
         car = vehicle->GetComponent<Rigidbody>();
         // a van's cabin, as tall as a leap carries a zombie
         GameObject* cabin = GameObject::Create("Cabin", vehicle->transform());
         cabin->layer = Vehicle::kPlayerLayer;
-        cabin->transform()->SetLocalPosition({0, 1.0f, -0.3f});
+        cabin->transform()->SetLocalPosition({0, 1.35f, -0.3f});
         cabin->AddComponent<BoxCollider>(Vector3{1.9f, 1.4f, 3.0f});
         GameController::playerVehicle = vehicle;
         Vehicle::baseHealth = Vehicle::health = 1000;
@@ -50,7 +53,7 @@ protected:
     }
     /// the vehicle's body moved to z at once
     void PlaceCar(float z) {
-        car->transform()->SetPosition({0, 0.8f, z});
+        car->transform()->SetPosition({0, kCarY, z});
         car->SetVelocity({});
     }
 };

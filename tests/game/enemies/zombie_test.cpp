@@ -64,17 +64,20 @@ TEST_F(ZombieWorld, AZombieMoreThanTenMetresBehindIsRemovedWithItsBody) {
 
 TEST_F(ZombieWorld, ClawsWhileTheVehicleIsInReachAndStopsWhenItLeaves) {
     PlaceCar(0);
-    Zombie* z = Spawn({0, 0, 3.0f});
+    Ref<Zombie> z = Spawn({0, 0, 3.0f});
     Tick(10);
-    ASSERT_TRUE(TickUntil([&] { return z->state == State::Attack; }, 120)) << "the vehicle is in its attack trigger";
+    ASSERT_TRUE(TickUntil([&] { return z && z->state == State::Attack; }, 120)) << "the vehicle is in its attack trigger";
     float before = Vehicle::health;
     Tick(static_cast<int>(0.35f / frameTime));
     EXPECT_FLOAT_EQ(Vehicle::health, before - 15) << "the first claw after 0.3 s";
     Tick(static_cast<int>(1.0f / frameTime));
     EXPECT_FLOAT_EQ(Vehicle::health, before - 30) << "then one a second";
-    // the vehicle leaving the trigger (its exit event) ends the attack
-    z->playerTriggerEntered = false;
-    Tick();
+    for (int i = 0; i < 30; ++i) {
+        car->SetVelocity({0, 0, -20}); // backs off out of reach
+        Tick();
+    }
+    ASSERT_TRUE(z);
+    EXPECT_FALSE(z->character->isDead);
     EXPECT_EQ(z->state, State::Ready);
     float after = Vehicle::health;
     Tick(static_cast<int>(2.0f / frameTime));
@@ -200,7 +203,8 @@ TEST_F(ZombieWorld, RunOverFromAboveDies) {
     Zombie* z = Spawn({0, 0, 10});
     Tick();
     z->playerCollisionEntered = true; // the body lies under the vehicle
-    car->transform()->SetPosition({0, 1.5f, z->transform()->position().z});
+    // the vehicle's body more than 0.5 m above its feet
+    car->transform()->SetPosition({0, 1.2f, z->transform()->position().z});
     Tick();
     EXPECT_TRUE(z->character->isDead);
     EXPECT_EQ(GameController::killCount, 1);
