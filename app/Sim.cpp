@@ -64,9 +64,11 @@ SimResult PlayStage(const SimRun& run) {
     r.started = true;
     // a few seconds more after the end, so that what the end pays is in the record
     float after = -1;
+    r.fuelLowest = game::Vehicle::fuel;
     while (Time::time < r.timeBound && (after < 0 || Time::time < after)) {
         Input::BeginFrame();
         rt.Frame(dt);
+        if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }
     gc = GameController::Instance;
@@ -84,6 +86,8 @@ SimResult PlayStage(const SimRun& run) {
         r.totalBonusG = gc->totalBonusG;
         r.badges = gc->badgesEarned;
         r.resets = gc->resetCount;
+        r.packsPlaced = gc->packsPlaced;
+        r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
     r.zombiesSpawned = GameController::zombieTotal;
@@ -93,6 +97,8 @@ SimResult PlayStage(const SimRun& run) {
     r.damageDeadLine = game::Vehicle::damageByDeadLine;
     r.zombieClung = game::Zombie::clungCount > 0;
     r.time = GameController::timeCount;
+    r.lootG = GameController::lootG;
+    r.fuelEnd = game::Vehicle::fuel;
     r.simulated = Time::time;
     PlayerPrefs::Save();
     r.moneyAfter = game::Data::Load<game::PlayerData>().money;

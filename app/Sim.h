@@ -1,6 +1,7 @@
 #pragma once
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ struct SimResult {
     float damageAttack = 0, damageCrash = 0, damageDeadLine = 0;
     /// some zombie clung to the vehicle
     bool zombieClung = false;
+    /// packs laid on the road and picked up, by kind: repair, fuel, ammunition, loot
+    std::array<int, 4> packsPlaced{}, packsCollected{};
+    /// G the loot packs (and the boss) paid during the run
+    int lootG = 0;
+    /// the vehicle's fuel when the run was left, and the lowest it reached while running
+    float fuelEnd = 0, fuelLowest = 0;
     float timeBound = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }

@@ -24,6 +24,18 @@ struct SimOptions {
     bool json = false;
 };
 
+const char* const kPackKinds[] = {"repair", "fuel", "ammo", "loot"};
+
+nlohmann::json PacksJson(const std::array<int, 4>& counts) {
+    nlohmann::json j = nlohmann::json::object();
+    for (size_t i = 0; i < counts.size(); ++i) j[kPackKinds[i]] = counts[i];
+    return j;
+}
+
+std::string PacksText(const SimResult& r, size_t kind) {
+    return fmt::format("{}/{}", r.packsPlaced[kind], r.packsCollected[kind]);
+}
+
 std::string TempDataFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "deadline-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return {};
@@ -62,7 +74,9 @@ int Sim(const SimOptions& o) {
                             {"zombiesSpawned", r.zombiesSpawned}, {"kills", r.kills},
                             {"damage", {{"attack", r.damageAttack}, {"crash", r.damageCrash},
                                         {"deadLine", r.damageDeadLine}}},
-                            {"zombieClung", r.zombieClung}});
+                            {"zombieClung", r.zombieClung},
+                            {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
+                            {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -80,6 +94,9 @@ int Sim(const SimOptions& o) {
             fmt::print("  zombies={} kills={} damage: attack={:.0f} crash={:.0f} deadLine={:.0f} clung={}\n",
                        r.zombiesSpawned, r.kills, r.damageAttack, r.damageCrash, r.damageDeadLine,
                        r.zombieClung ? "yes" : "no");
+            fmt::print("  packs placed/collected: repair={} fuel={} ammo={} loot={} lootG={} fuel end={:.1f} lowest={:.1f}\n",
+                       PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
+                       r.fuelLowest);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

@@ -3,6 +3,7 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/enemies/Enemies.h"
+#include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/GameScene.h"
 #include "content/scenes/WorldScene.h"
@@ -36,6 +37,7 @@ void RegisterAll() {
     RegisterVehicles();
     RegisterEnemies();
     road::Register();
+    packs::Register();
     scenes::RegisterGame();
     scenes::RegisterWorld();
 }

@@ -60,6 +60,7 @@ void GameController::ResetStatics() {
     zombiePowerRatio = 1;
     visibility = 0;
     zombieNumberMultiplier = 1;
+    supplementDeployBuffer = 0;
 }
 
 GameController::LapScale GameController::ScaleForLap(const GameProfile& profile, int totalPass, int lapProfiles) {
@@ -130,6 +131,10 @@ bool GameController::CheckCanStart() {
                            player.vehicle));
         return false;
     }
+    if (const std::string& sheet = Resources::Load<Vehicle>("Vehicles/" + player.vehicle)->sheetError; !sheet.empty()) {
+        Refuse(fmt::format("the vehicle \"{}\" has a broken sheet: {}", player.vehicle, sheet));
+        return false;
+    }
     // without its record the vehicle would get no full health and the run would end at once
     bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
                              [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
@@ -145,6 +150,7 @@ bool GameController::CheckCanStart() {
 void GameController::Awake() {
     Instance = this;
     LinkVehicle();
+    LinkPacks();
     Time::timeScale = 1;
     ui = &_ui;
     isFinished = isGameover = false;
@@ -189,6 +195,8 @@ void GameController::Awake() {
     timeCount = 0;
     Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
     Zombie::clungCount = 0;
+    // the vehicle spawned at first run brings its own skill, which may set it again
+    supplementDeployBuffer = 0;
     player.Save();
 }
 
@@ -495,7 +503,12 @@ void GameController::AddRoadBackward() {
         lastRoadModuleBackward = start;
         generatedBackward = static_cast<float>(start->halfLength());
     }
-    while (generatedBackward < visibility) {
+    // a few pieces a call, the rest on the next frames, so that no sight distance stalls a frame
+    for (int laid = 0; generatedBackward < visibility; ++laid) {
+        if (laid == kBackwardPiecesPerCall) {
+            Invoke("AddRoadBackward", 0);
+            return;
+        }
         RoadModule* templ = lastRoadModuleBackward->DrawSeed();
         if (!templ || templ->length <= 0) return; // an empty seed list ends the stretch
         // backward pieces face backward; a mirrorable one faces forward half of the time
@@ -508,8 +521,8 @@ void GameController::AddRoadBackward() {
 // These come with the spawners; the run calls them at their places in the physics
 // step. The dead line and the reset live in GameControllerEnding.cpp.
 
-// DeployBossIfDue and SpawnZombies live in GameControllerSpawning.cpp.
-void GameController::SpawnPacks() {}
+// DeployBossIfDue and SpawnZombies live in GameControllerSpawning.cpp, the packs in
+// GameControllerPacks.cpp.
 
 void GameController::OnDestroy() {
     if (Instance == this) Instance = nullptr;

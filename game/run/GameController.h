@@ -28,11 +28,13 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+struct RaycastHit;
 class Light;
 class VehicleController;
 class Rigidbody;
@@ -122,6 +124,8 @@ public:
     /// metres from z = 0 to the backward end of the laid road
     float generatedBackward = 0;
     int repirPackTotal = 0, fuelPackTotal = 0, ammoPackTotal = 0, lootPackTotal = 0;
+    /// packs laid on the road and packs collected, by Supplement::Type (repair, fuel, ammo, loot)
+    std::array<int, 4> packsPlaced{}, packsCollected{};
     bool bossDeployed = false;
     float blockingCheckFactor = 0;
     int totalRewardG = 0, totalBonusG = 0, killBonus = 0, lootBonus = 0, timeBonus = 0, vipBonus = 0;
@@ -154,6 +158,9 @@ public:
     /// metres: far plane, fog end, spawn distance, aiming range
     static inline float visibility = 0;
     static inline float zombieNumberMultiplier = 1;
+    /// the passive skill's share of extra packs: each kind's pack distance is divided by
+    /// 1 + this; 0 at the creation of a run, set by the vehicle's skill
+    static inline float supplementDeployBuffer = 0;
 
     /// the statics as before the first game scene (tests)
     static void ResetStatics();
@@ -194,8 +201,10 @@ public:
 
     /// one forward step of the road; also after the run has ended
     void AddRoadForward();
-    /// the stretch behind the start, laid once
+    /// the stretch behind the start, laid once, at most kBackwardPiecesPerCall pieces a
+    /// call; the rest follow on the next frames
     void AddRoadBackward();
+    static constexpr int kBackwardPiecesPerCall = 8;
 
     /// why the run did not start; empty for a run that started
     const std::string& startError() const { return startError_; }
@@ -250,12 +259,16 @@ public:
     void MoveDeadLine();
     void DeployBossIfDue();
     void SpawnZombies();
-    /// The spawners' ground probe: a ray from y = 10 straight down (along the negative of
-    /// this object's up) for at most 20 m at (x, z); the hit point, or false for none.
-    bool ProbeGround(float x, float z, engine::Vector3& point) const;
     void SpawnPacks();
+    /// The spawners' ground probe: straight down from y = 10 for 20 m at (x, z), against
+    /// the ground and scenery (zombies and bodies are not ground). No allocation.
+    bool ProbeGround(float x, float z, engine::RaycastHit& hit) const;
 
 private:
+    /// one kind's pack spawner; `kind` is the Supplement::Type
+    void SpawnPack(const TemplateRef& templ, int distance, int& counter, int kind);
+    /// points the vehicle's pack hooks at this run
+    static void LinkPacks();
     /// the profile and record checks a run needs before it may touch anything
     bool CheckCanStart();
     void Refuse(std::string why);

@@ -290,7 +290,7 @@ void GameController::GameOver() {
         });
     }
     PlayerData& player = Data::Player();
-    player.money += totalRewardG;
+    RunRewards::Pay(player, totalRewardG);
     player.Save();
 }
 

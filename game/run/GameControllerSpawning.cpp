@@ -11,13 +11,6 @@ namespace game {
 
 using namespace engine;
 
-bool GameController::ProbeGround(float x, float z, Vector3& point) const {
-    RaycastHit hit;
-    if (!Physics::Raycast({x, 10, z}, -transform()->up(), hit, 20)) return false;
-    point = hit.point;
-    return true;
-}
-
 void GameController::SpawnZombies() {
     if (!profile_ || !playerVehicle) return;
     const GameProfile& p = *profile_;
@@ -31,14 +24,14 @@ void GameController::SpawnZombies() {
     const float x = Random::Range(-10.0f, 10.0f);
     const float z = vehicleZ + visibility;
     if (z > static_cast<float>(p.length)) return; // nothing beyond the finish line
-    Vector3 ground;
+    RaycastHit ground;
     // a miss or a rooftop counts nothing: the next step tries another spot
-    if (!ProbeGround(x, z, ground) || ground.y > 3) return;
+    if (!ProbeGround(x, z, ground) || ground.point.y > 3) return;
     if (!lastRoadModule || lastRoadModule->transform()->position().z <= safeDistance) return;
 
     Zombie* templ = p.zombie.Get<Zombie>();
     if (!templ) return;
-    Zombie* zombie = Instantiate(templ, Vector3{x, ground.y, z}, Quaternion::identity());
+    Zombie* zombie = Instantiate(templ, Vector3{x, ground.point.y, z}, Quaternion::identity());
     if (!zombie) return;
     zombie->jumpChance = p.jump;
     zombie->vomitChance = p.vomit;

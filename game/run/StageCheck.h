@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -37,11 +38,22 @@ public:
     using SeedReader = std::function<std::optional<std::vector<engine::GameObject*>>(engine::GameObject* piece)>;
     static inline SeedReader roadSeeds;
 
+    /// A pack template the game scene lays on the road: the run controller's field that
+    /// names it, its path and the Supplement::Type it must carry. Set by the scene's code.
+    struct PackSlot {
+        std::string field;
+        std::string path;
+        int type = 0;
+    };
+    static inline std::vector<PackSlot> packTemplates;
+
     /// the invariants of one profile
     static void Profile(const GameProfile& profile, const StageCheckOptions& options, StageCheckReport& report);
     /// the index of the loaded folder: names that exist, the campaign chain, the challenge laps
     static void Index(StageCheckReport& report);
-    /// the problems met while loading, every loaded profile and the index
+    /// the pack templates: registered, tagged "Supplement", a trigger and a Supplement of their kind on the root
+    static void Packs(StageCheckReport& report);
+    /// the problems met while loading, every loaded profile, the index and the pack templates
     static StageCheckReport All(const StageCheckOptions& options);
 
     /// Walks the road from the start piece: every piece reachable from it must name at

@@ -39,4 +39,10 @@ void Bar::FixedUpdate() {
     }
 }
 
+void Bar::Jump() {
+    Vector3 s = transform()->localScale();
+    transform()->SetLocalScale({s.x, 5, s.z});
+    Tween::ScaleY(transform(), 1, 0.5f)->SetEase(Ease::OutCirc);
+}
+
 } // namespace game

@@ -28,6 +28,8 @@ public:
     bool isAlerting = false;
 
     void SetValue(float v) { value = v; }
+    /// a pick-up: the bar's height jumps to five times and eases back over half a second
+    void Jump();
 
     void Start() override;
     void FixedUpdate() override;

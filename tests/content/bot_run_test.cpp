@@ -8,6 +8,7 @@
 #include "tests/game/run/RunFixture.h"
 
 #include "game/data/Data.h"
+#include "game/run/GameProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,32 @@ TEST(BotRun, TheFirstStageIsDrivenToTheFinishLine) {
     EXPECT_GE(r.piecesLaid, 10) << "the road was laid ahead as the vehicle drove";
     EXPECT_GT(r.time, 400 / 30.0f) << "no faster than the vehicle can go";
     RecordProperty("runSeconds", std::to_string(r.time));
+}
+
+TEST(BotRun, PacksLaidCloseTogetherAreCollectedAndTheirLootIsPaid) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    {
+        Runtime rt;
+        game::GameProfiles::EnsureLoaded();
+        game::GameProfile p = *game::GameProfiles::Find("1.1");
+        p.name = "Packed";
+        p.repairPackDistance = p.fuelPackDistance = p.ammoPackDistance = p.lootPackDistance = 25;
+        p.nextGameProfile = {};
+        game::GameProfiles::Add(p);
+    }
+    auto r = PlayStage({.stage = "Packed", .vehicle = vehicle, .seed = 5});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.finished) << r.reason;
+    for (int kind = 0; kind < 4; ++kind) {
+        EXPECT_GE(r.packsPlaced[kind], 10) << kind;
+        EXPECT_GE(r.packsCollected[kind], 1) << kind;
+        EXPECT_LE(r.packsCollected[kind], r.packsPlaced[kind]) << kind;
+    }
+    EXPECT_GE(r.lootG, r.packsCollected[3] * 15) << "at least half of 30 G a pack";
+    EXPECT_LE(r.lootG, r.packsCollected[3] * 30);
+    EXPECT_GE(r.totalRewardG, 100 + r.lootG) << "the loot is part of what the finish paid";
+    EXPECT_EQ(r.moneyAfter - r.moneyBefore, r.totalRewardG + r.totalBonusG) << "and the record has it";
 }
 
 TEST(BotRun, AStageOrVehicleThatDoesNotExistIsNotStarted) {
