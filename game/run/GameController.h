@@ -247,6 +247,17 @@ public:
     /// starts the finish panel's counters
     void UpdateRewardGText();
 
+    // ---- challenge laps (GameControllerChallenge.cpp) ----
+    /// Writes the lap into the vehicle's running and best challenge, posts the running
+    /// record to the leaderboard and saves; a game over ends the challenge.
+    void SaveChallenge();
+    /// the leaderboard's answer to the posted log; only logged
+    void ShowApiResult(const std::string& content);
+    /// the log this lap posted, and the service's answer once one came (the simulator)
+    PlayerData::VehicleData::Challenge postedLog;
+    bool logPosted = false, apiAnswered = false;
+    std::string apiResult;
+
     // ---- reset ----
     /// receives the scanner's safe position: lifts the vehicle there over 1 s
     void ResetPosition(engine::Vector3 newPosition);

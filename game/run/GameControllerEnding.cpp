@@ -185,6 +185,7 @@ void GameController::Finish() {
     UpdateRewardGText();
     // the stage flags and unlocks are the campaign's: a challenge lap only takes its pay
     RunRewards::CreditFinish(player, p, f, challenge.enable);
+    if (challenge.enable) SaveChallenge();
     player.Save();
     Invoke("ShowFinish", 1.1f);
 }
@@ -289,6 +290,7 @@ void GameController::GameOver() {
             })->SetEase(Ease::OutQuint);
         });
     }
+    if (challenge.enable) SaveChallenge();
     PlayerData& player = Data::Player();
     RunRewards::Pay(player, totalRewardG);
     player.Save();
