@@ -3,6 +3,7 @@
 #include "content/audio/AudioContent.h"
 #include "content/enemies/Enemies.h"
 #include "content/road/Scenery.h"
+#include "content/scenes/AimingHud.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/Diagnostics.h"
 #include "content/scenes/EndPanels.h"
@@ -241,6 +242,7 @@ void Build() {
 
     // the control layer: joystick, skill and pause
     RectTransform* controls = Stretch("Controls", root);
+    game::ShootingControl* aiming = BuildAimingHud(controls->transform());
     RectTransform* stickArea = Box("MoveJoystick", controls->transform(), {0, 0}, {40, 40}, {240, 240});
     Fill(stickArea, {1, 1, 1, 0.12f});
     RectTransform* knob = Box("Handle", stickArea->transform(), {0.5f, 0.5f}, {0, 0}, {96, 96});
@@ -422,6 +424,7 @@ void Build() {
     gc->goldBagAnchor = goldAnchor;
     gc->goldBag = goldBag;
     gc->moveJoystick = joystick;
+    gc->_crosshair = aiming->crosshair->gameObject();
     gc->safeGroundScaner = scanner;
     scanner->onSafePositionFound.AddBinding(gc, "ResetPosition");
 

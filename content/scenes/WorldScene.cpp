@@ -72,6 +72,7 @@ game::DialogModal* Dialog(Transform* list, const std::string& name, const std::s
     // Escape and Enter both close it: it only says something
     ok->backButton = true;
     ok->shortcutKeys = {Key::Return};
+    ok->shortcutButtons = {GamepadButton::South};
     return d;
 }
 

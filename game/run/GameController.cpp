@@ -31,6 +31,8 @@ namespace {
 // the vehicle reads what it needs of the run through these
 void LinkVehicle() {
     VehicleRunLink::isFinished = [] { return GameController::isFinished; };
+    VehicleRunLink::isGameover = [] { return GameController::isGameover; };
+    VehicleRunLink::visibility = [] { return GameController::visibility; };
     VehicleRunLink::playerVehicle = [] { return GameController::playerVehicle.get(); };
     VehicleRunLink::bloodMask = [] { return GameController::bloodMask.get(); };
     VehicleRunLink::damageNumber = [] { return GameController::damageNumber.get(); };

@@ -13,9 +13,13 @@
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RunRewards.h"
+#include "game/enemies/Character.h"
+#include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 #include "engine/render/Camera.h"
@@ -205,6 +209,89 @@ TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
     press("Canvas/PausePanel/Card/ResumeButton");
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_TRUE(gc->contoller->activeSelf());
+}
+
+/// answers "ApplyDamage" and keeps the total
+class DamageTotal : public Behaviour {
+public:
+    float total = 0;
+    void ApplyDamage(float d) { total += d; }
+    DEADLINE_METHODS(DamageTotal, Behaviour, DEADLINE_METHOD(DamageTotal, ApplyDamage))
+};
+
+TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            rt.Frame(1.0f / 60);
+        }
+    };
+    frame(40); // the aiming finds the gun after half a second
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    ASSERT_NE(aim, nullptr);
+    ASSERT_TRUE(aim->gun);
+    EXPECT_EQ(aim->gun->gameObject()->transform()->parent()->gameObject()->name, "0") << "the level-0 module";
+
+    // a shootable dummy on the road ahead, at the height of a chest
+    const Vector3 car = GameController::playerVehicle->transform()->position();
+    GameObject* dummy = GameObject::Create("Zombie Dummy");
+    dummy->layer = game::Character::kAliveLayer;
+    dummy->transform()->SetPosition(car + Vector3(0, 1.2f, 18));
+    dummy->AddComponent<BoxCollider>(Vector3(0.8f, 1.6f, 0.5f));
+    dummy->AddComponent<game::HitReceiver>();
+    auto* damage = dummy->AddComponent<DamageTotal>();
+    frame(1);
+
+    const Vector3 onScreen = Camera::main()->WorldToScreenPoint(dummy->transform()->position());
+    Input::SetMousePosition({onScreen.x, onScreen.y});
+    frame(1);
+    EXPECT_NEAR(aim->SignPosition().x, onScreen.x, 1) << "the sign follows the pointer";
+    const float ammo = game::Vehicle::ammo;
+    Input::SetMouseButton(0, true);
+    frame(60);
+    Input::SetMouseButton(0, false);
+    frame(1);
+    EXPECT_TRUE(aim->isDrag == false);
+    EXPECT_GE(aim->gun->shotsFired, 5);
+    EXPECT_EQ(game::Vehicle::ammo, ammo - aim->gun->shotsFired);
+    EXPECT_GE(aim->gun->hits, 3);
+    EXPECT_FLOAT_EQ(damage->total, aim->gun->hits * aim->gun->damage);
+    EXPECT_TRUE(GameObject::Find("Blood(Clone)")) << "a body's name bleeds";
+    const int shots = aim->gun->shotsFired;
+    frame(30);
+    EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
+}
+
+TEST_F(GameSceneTest, TheAimingSettingsStartFromTheirStoredValuesOrTheDefaults) {
+    struct Case {
+        bool stored;
+        float sensitivity, accuracy;
+        bool lockon;
+    };
+    for (const Case c : {Case{false, 1, 0.5f, true}, Case{true, 2.5f, 0.8f, false}}) {
+        SCOPED_TRACE(c.stored);
+        PlayerPrefs::DeleteAll();
+        if (c.stored) {
+            PlayerPrefs::SetFloat(game::ShootingControl::kSensitivityKey, c.sensitivity);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAccuracyKey, c.accuracy);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAutoLockonKey, 0);
+        }
+        GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Tick(2);
+        game::ShootingControl* aim = game::ShootingControl::Instance;
+        ASSERT_NE(aim, nullptr);
+        EXPECT_FLOAT_EQ(aim->Sensitivity(), c.sensitivity);
+        EXPECT_FLOAT_EQ(aim->Accuracy(), c.accuracy);
+        EXPECT_EQ(aim->AutoLockonOn(), c.lockon);
+        auto* group = aim->aimingAccuracy->GetComponentInParent<CanvasGroup>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->alpha(), 0) << "unseen until a settings panel shows them";
+        EXPECT_FALSE(group->blocksRaycasts);
+    }
+    PlayerPrefs::DeleteAll();
 }
 
 TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {

@@ -405,3 +405,29 @@ TEST(WorldScene, TheQuitButtonEndsTheGameWithTheRecordSaved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneFlags, TheFinishPanelsNextAndReplayButtonsPlayTheNextStageOrTheSameAgain) {
+    const struct {
+        const char* button;
+        const char* stage;
+    } cases[] = {{"NextButton", "1.2"}, {"ReplayButton", "1.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        MenuDriver d;
+        game::Data::Player().mapList.push_back({.name = "1.2"});
+        game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+        d.Open("Game");
+        d.Seconds(0.3f);
+        GameObject::Find("Canvas")->transform()->Find("FinishPanel")->gameObject()->SetActive(true);
+        ASSERT_TRUE(d.Click(std::string("Canvas/FinishPanel/Card/") + c.button));
+        ASSERT_TRUE(d.TickUntil([] { return game::SceneLoader::previousScene == "Game"; }, 120));
+        d.Seconds(0.3f);
+        ASSERT_TRUE(game::GameController::Instance);
+        EXPECT_EQ(game::Data::Player().nowMap, c.stage);
+        EXPECT_FALSE(game::GameController::Instance->challenge.enable);
+    }
+}
+
+} // namespace
