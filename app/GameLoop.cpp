@@ -18,6 +18,7 @@
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/run/GameProfiles.h"
 
 #include <chrono>
 #include <csignal>
@@ -186,8 +187,26 @@ int RunWindowed(int frames, const std::string& screenshot) {
 
 } // namespace
 
+namespace {
+
+/// false, with the stages listed on stderr, when --stage names none of them
+bool StageExists(const std::string& stage) {
+    if (stage.empty()) return true;
+    game::GameProfiles::EnsureLoaded();
+    if (game::GameProfiles::Find(stage)) return true;
+    std::string names;
+    for (const game::GameProfile* p : game::GameProfiles::All()) names += (names.empty() ? "" : ", ") + p->name;
+    std::cerr << "deadline: no stage named \"" << game::Printable(stage) << "\"; the stages are: "
+              << (names.empty() ? "(none loaded)" : names) << "\n";
+    return false;
+}
+
+} // namespace
+
 int RunGame() {
     auto& o = Options();
+    // a mistyped stage is told at once, before a window opens on a run that cannot start
+    if (!StageExists(o.stage)) return 2;
     if (o.headless) {
         if (!o.screenshot.empty()) {
             std::cerr << "deadline: --screenshot needs a window; leave out --headless\n";

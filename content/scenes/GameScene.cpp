@@ -236,7 +236,8 @@ void Build() {
           {1, 1, 1, 0.8f}, false);
 
     RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
-    RectTransform* goldBag = Box("GoldBag", hud->transform(), {0.5f, 0.5f}, {0, 0}, {44, 44});
+    // laid out on its anchor from the start: a run that never starts must not leave it over the message
+    RectTransform* goldBag = Box("GoldBag", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
     Fill(goldBag, {0.95f, 0.78f, 0.2f, 1})->raycastTarget = false;
     Label(Stretch("G", goldBag->transform()), "G", 26, TextAnchor::MiddleCenter, {0.45f, 0.3f, 0.05f, 1});
 

@@ -9,6 +9,7 @@
 
 #include "game/front/EnterController.h"
 #include "game/front/StoryController.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/world/WorldController.h"
 
 #include "engine/audio/AudioSource.h"
@@ -252,6 +253,33 @@ TEST(WholeCourse, FromAFreshStartThroughTheFirstStageBackToTheStageMapWithTheNex
     EXPECT_EQ(WorldController::Instance->highLightTarget(),
               GameObject::Find("Canvas/Modes/Campaign/Maps/1/List/1.2")->transform())
         << "the ring points at the stage that opened";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingPanel, AnAimingSliderMovedInTheMenuIsTheOneTheRunUses) {
+    MenuDriver d;
+    d.Open("World");
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Setting"));
+    d.Seconds(0.6f);
+    GameObject* slider = GameObject::Find("Canvas/Modes/Setting/Card/Rows/AimingAccuracy/Control/Slider");
+    ASSERT_TRUE(slider);
+    const ui::Rect r = slider->GetComponent<ui::RectTransform>()->screenRect();
+    const Vector2 at{r.x + r.width * 0.9f, r.y + r.height / 2};
+    d.Mouse(at, true);
+    d.Mouse(at, false);
+    const float chosen = slider->GetComponent<ui::Slider>()->value();
+    EXPECT_GT(chosen, 0.8f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(game::ShootingControl::kAccuracyKey), chosen);
+
+    game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadScene("Game");
+    d.Tick(3);
+    ASSERT_TRUE(game::ShootingControl::Instance && game::ShootingControl::Instance->aimingAccuracy);
+    EXPECT_FLOAT_EQ(game::ShootingControl::Instance->aimingAccuracy->value(), chosen);
 }
 
 } // namespace
