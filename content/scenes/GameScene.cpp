@@ -384,6 +384,8 @@ void Build() {
     u.rewardTimeBonus = timed.bonus;
     u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
+    u.challengeLapSummary = AddChallengeSummary(finishCard, "Challenge/LapDone", {0.5f, 1}, {0, -372}, {900, 28});
+    u.challengeOverSummary = AddChallengeSummary(overCard, "Challenge/Over", {0.5f, 0.5f}, {0, -20}, {520, 56});
     u.deadBar = deadBar;
     u.speed = speed;
     u.exitHighLight = exitHighLight;
