@@ -1,6 +1,7 @@
 #include "content/scenes/AimingHud.h"
 
 #include "content/effects/GunEffects.h"
+#include "content/scenes/Widgets.h"
 
 #include "game/data/SliderPreference.h"
 
@@ -46,9 +47,11 @@ game::ShootingControl* BuildAimingHud(Transform* controls) {
     // invisible, but it catches every press that no other control takes
     area->gameObject()->AddComponent<Image>()->color = Color(1, 1, 1, 0);
 
-    const Color signColor{1, 1, 1, 0.35f};
-    Image* sign = Graphic("AimingSign", area->transform(), {40, 40}, signColor);
-    Graphic("Dot", sign->transform(), {6, 6}, {1, 1, 1, 0.8f});
+    // a ring the size of the target box, with a dot at the aim
+    RegisterRingSprite();
+    Image* sign = Graphic("AimingSign", area->transform(), {40, 40}, {1, 1, 1, 0.75f});
+    sign->sprite.key = kRingSprite;
+    Graphic("Dot", sign->transform(), {4, 4}, {1, 1, 1, 0.9f});
 
     // four arms, each under a pivot turned toward its direction: up, left, down, right
     RectTransform* cross = CreateRect("Crosshair", area->transform());

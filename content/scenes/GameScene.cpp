@@ -1,6 +1,7 @@
 #include "content/scenes/GameScene.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/road/Scenery.h"
 #include "content/scenes/AimingHud.h"
 #include "content/scenes/CameraFollow.h"
@@ -164,6 +165,7 @@ void Build() {
     game::GameProfiles::EnsureLoaded();
     // a stage started straight from the command line skips the menu that grants the first vehicle
     game::MainController::EnsureFirstVehicle();
+    SetEnemyLayers();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);
@@ -396,6 +398,8 @@ void Build() {
     u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
     u.gameOverReason = overReason;
+    u.challengeLapSummary = AddChallengeSummary(finishCard, "Challenge/LapDone", {0.5f, 1}, {0, -372}, {900, 28});
+    u.challengeOverSummary = AddChallengeSummary(overCard, "Challenge/Over", {0.5f, 0.5f}, {0, -20}, {520, 56});
     u.deadBar = deadBar;
     u.speed = speed;
     u.exitHighLight = exitHighLight;

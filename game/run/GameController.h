@@ -69,6 +69,9 @@ public:
         engine::Ref<Text> speed;
         engine::Ref<Image> exitHighLight;
         engine::Ref<Button> exitBtn, replayBtn, nextBtn, storyEndBtn, challengeNextBtn, gameoverReplayBtn, restartBtn;
+        /// a challenge lap's totals on the finish and game-over panels, with the tokens
+        /// "Lap", "Distance" (km) and "Kills"; shown only for a challenge. Optional.
+        engine::Ref<Text> challengeLapSummary, challengeOverSummary;
         /// a bobbing arrow shown on the very first run
         engine::Ref<Rect> firstPlayArrow;
         /// where a run that cannot start says why; optional

@@ -3,6 +3,7 @@
 // tab remembered across restarts; and the board's offline state.
 
 #include "tests/content/MenuDriver.h"
+#include "tests/content/TextFit.h"
 #include "tests/server/LoopbackServer.h"
 
 #include "engine/net/HttpClient.h"
@@ -12,6 +13,8 @@
 #include "server/LeaderboardService.h"
 
 #include "engine/render/Textures.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +222,56 @@ TEST_F(ChallengePanel, WithoutAServiceTheBoardSaysSoAndARunningChallengeAsksBefo
     d.Tick();
     EXPECT_FALSE(GameObject::Find(std::string(kPanel) + "/ConfirmNew"));
     EXPECT_EQ(game::Data::Player().vehicleList[0].nowChallenge.totalMeter, 1200.5f) << "nothing replaced";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChallengeEndPanels, AFinishedLapAndTheGameOverShowTheChallengesTotals) {
+    ::setenv("DEADLINE_ENDPOINT", ("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/game/kvr/").c_str(), 1);
+    MenuDriver d;
+    game::PlayerData& p = game::Data::Player();
+    if (p.vehicleList.empty()) p.vehicleList.push_back({.name = "Golf"});
+    for (const char* flag : {"newChallenge", "challenge"}) {
+        SCOPED_TRACE(flag);
+        game::SceneLoader::flag = flag;
+        d.Open("Game");
+        d.Seconds(0.5f);
+        game::GameController* gc = game::GameController::Instance;
+        ASSERT_TRUE(gc && gc->startError().empty()) << (gc ? gc->startError() : "");
+        EXPECT_FALSE(GameObject::Find("Canvas/FinishPanel/Card/ChallengeSummary"));
+        game::GameController::killCount = 4;
+        if (std::string(flag) == "newChallenge") {
+            // across the finish line of the first lap
+            game::GameController::playerVehicle->transform()->SetPosition({0, 1, 650});
+            ASSERT_TRUE(d.TickUntil([] { return game::GameController::isFinished; }, 30));
+            d.Seconds(1.5f);
+            EXPECT_EQ(TextAt("Canvas/FinishPanel/Card/ChallengeSummary"), "Lap 1 done · 0.60 km so far · 4 kills");
+        } else {
+            game::GameController::playerVehicle->transform()->SetPosition({0, 1, 100});
+            d.Tick();
+            game::Vehicle::health = 0;
+            ASSERT_TRUE(d.TickUntil([] { return game::GameController::isGameover; }, 30));
+            d.Seconds(1.5f);
+            const std::string over = TextAt("Canvas/GameOverPanel/Card/ChallengeSummary");
+            EXPECT_EQ(over, "Challenge over: 0.70 km, 8 kills, laps passed: 1");
+        }
+    }
+    // both lines fit their boxes in both languages, with longer numbers than these
+    for (const char* path : {"Canvas/FinishPanel/Card/ChallengeSummary", "Canvas/GameOverPanel/Card/ChallengeSummary"}) {
+        GameObject* g = GameObject::Find("Canvas")->transform()->Find(std::string(path).substr(7))->gameObject();
+        for (const char* token : {"Lap", "Distance", "Kills"})
+            g->transform()->Find(token)->GetComponent<ui::LocalizationToken>()->SetValue("12,345.67");
+        for (const char* language : {"en", "de"}) {
+            ASSERT_TRUE(ui::Localization::Get().SetLanguage(language));
+            d.Tick();
+            auto* t = g->GetComponent<ui::Text>();
+            const ui::Rect r = t->GetComponent<ui::RectTransform>()->canvasRect();
+            const ui::Rect ink = text_fit::InkOf(*t, r);
+            EXPECT_TRUE(ink.x >= -1 && ink.xMax() <= r.width + 1) << language << ": " << t->plainText();
+        }
+    }
 }
 
 } // namespace
