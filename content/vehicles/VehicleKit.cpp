@@ -4,6 +4,7 @@
 #include "content/vehicles/VehicleKit.h"
 
 #include "content/effects/GunEffects.h"
+#include "content/audio/AudioContent.h"
 
 #include "game/front/dressing/SceneDressing.h"
 #include "game/vehicle/Gun.h"
@@ -194,7 +195,8 @@ void BuildSkill(const Build& b, const Frame& frame) {
 }
 
 AudioClipPtr RoadNoiseClip() {
-    static AudioClipPtr clip = synth::Render(synth::RoadNoiseLoop());
+    // made when first played: a headless run renders no sample of it
+    static AudioClipPtr clip = synth::RenderDeferred(synth::RoadNoiseLoop());
     return clip;
 }
 
@@ -377,6 +379,16 @@ GameObject* BuildVehicle(const Frame& frame) {
     road->volume = 0;
     road->pitch = 0;
     vehicle->audioRoad = road;
+
+    // the engine of the sound table, idling when the car stands
+    GameObject* engineNode = Node("Engine Sound", r, {0, 0.3f, hull.z / 2 - 0.8f});
+    auto* engineSound = engineNode->AddComponent<AudioSource>();
+    const auto engineClips = content::audio::Clips("effect", "engine");
+    engineSound->clip = engineClips.empty() ? nullptr : engineClips.front();
+    engineSound->loop = true;
+    engineSound->volume = vehicle->engineIdleVolume;
+    engineSound->pitch = vehicle->engineIdlePitch;
+    vehicle->audioEngine = engineSound;
 
     vehicle->characterAnimator = BuildDriver(r, m, frame.driverAt);
 
