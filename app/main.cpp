@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     cli.add_option("--assets", o.assetsDir, "Folder of the game's data files (stage profiles, texts)");
     cli.add_option("--stage", o.stage, "Stage the game scene plays when started directly (default 1.1)");
     cli.add_option("--screenshot", o.screenshot, "Write the last rendered frame to this PNG and exit");
+    cli.add_option("--frame-stats", o.frameStats, "Write every frame's work and swap times (ms) to this CSV file");
     cli.require_subcommand(0, 1);
     // global options may also follow a sub-command (`deadline record show --data-dir D`);
     // what a sub-command does not know falls through to its parents (inherited)
