@@ -17,8 +17,11 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "game/run/GameProfiles.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -27,6 +30,45 @@ namespace deadline::app {
 using namespace engine;
 
 namespace {
+
+// Clicks the objects named with --press, one a second, through the input like a mouse;
+// an entry "type:TEXT" types the text instead.
+class PressScript {
+public:
+    explicit PressScript(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    /// call after the frame's input was read, before the frame runs
+    void Step() {
+        if (next_ >= paths_.size() && !held_) return;
+        ++frame_;
+        if (held_) {
+            Input::SetMouseButton(0, false);
+            held_ = false;
+            return;
+        }
+        if (frame_ % 60 != 0) return;
+        const std::string& path = paths_[next_++];
+        if (path.starts_with("type:")) {
+            Input::AddText(path.substr(5));
+            return;
+        }
+        GameObject* g = GameObject::Find(path);
+        auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
+        if (!rt) {
+            Log::Warning("--press: nothing shown at {}", path);
+            return;
+        }
+        Input::SetMousePosition(rt->screenRect().center());
+        Input::SetMouseButton(0, true);
+        held_ = true;
+    }
+
+private:
+    std::vector<std::string> paths_;
+    size_t next_ = 0;
+    int frame_ = 0;
+    bool held_ = false;
+};
+
 // close enough to the launch: static initialisation runs just before main
 const auto kLaunch = std::chrono::steady_clock::now();
 double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
@@ -35,9 +77,22 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 }
 } // namespace
 
+namespace {
+// Ctrl+C or a polite kill ends the loop like the window's close button: the frame in
+// hand finishes, the preferences are written, and no file is left half written.
+volatile std::sig_atomic_t stopSignal = 0;
+void OnStopSignal(int) { stopSignal = 1; }
+void CatchStopSignals() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+} // namespace
+
 static std::string StartScene() {
     auto& o = Options();
-    return o.scene.empty() ? content::DefaultScene() : o.scene;
+    if (!o.scene.empty()) return o.scene;
+    // a stage named on the command line is played at once, past the menus
+    return o.stage.empty() ? content::DefaultScene() : "Game";
 }
 
 int RunHeadless(int frames) {
@@ -50,7 +105,8 @@ int RunHeadless(int frames) {
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
     // a headless run without a frame limit still ends: ten simulated minutes
     int limit = frames > 0 ? frames : 60 * 60 * 10;
-    for (int i = 0; i < limit && !Application::quitRequested(); ++i) {
+    CatchStopSignals();
+    for (int i = 0; i < limit && !Application::quitRequested() && !stopSignal; ++i) {
         Input::BeginFrame();
         rt.Frame(1.0f / 60.0f);
         renderer.Render(Screen::width(), Screen::height());
@@ -92,6 +148,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     const double sceneAt = SinceLaunch();
     Bot bot;
     if (Options().bot) bot.Attach(rt);
+    PressScript press(Options().press);
 
     FrameStatsFile stats;
     if (!Options().frameStats.empty() && !stats.Open(Options().frameStats, error)) {
@@ -102,9 +159,11 @@ int RunWindowed(int frames, const std::string& screenshot) {
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
-    while (!Application::quitRequested()) {
+    CatchStopSignals();
+    while (!Application::quitRequested() && !stopSignal) {
         window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
+        press.Step();
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -144,8 +203,26 @@ int RunWindowed(int frames, const std::string& screenshot) {
 
 } // namespace
 
+namespace {
+
+/// false, with the stages listed on stderr, when --stage names none of them
+bool StageExists(const std::string& stage) {
+    if (stage.empty()) return true;
+    game::GameProfiles::EnsureLoaded();
+    if (game::GameProfiles::Find(stage)) return true;
+    std::string names;
+    for (const game::GameProfile* p : game::GameProfiles::All()) names += (names.empty() ? "" : ", ") + p->name;
+    std::cerr << "deadline: no stage named \"" << game::Printable(stage) << "\"; the stages are: "
+              << (names.empty() ? "(none loaded)" : names) << "\n";
+    return false;
+}
+
+} // namespace
+
 int RunGame() {
     auto& o = Options();
+    // a mistyped stage is told at once, before a window opens on a run that cannot start
+    if (!StageExists(o.stage)) return 2;
     if (o.headless) {
         if (!o.screenshot.empty()) {
             std::cerr << "deadline: --screenshot needs a window; leave out --headless\n";

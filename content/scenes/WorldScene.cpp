@@ -19,9 +19,6 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
 #include "engine/render/Render.h"
-#include "engine/render/Textures.h"
-
-#include <cmath>
 
 namespace content::scenes {
 
@@ -39,24 +36,6 @@ GameObject* Solid(PrimitiveType type, Color c, Vector3 pos, Vector3 scale, Trans
     g->transform()->SetLocalPosition(pos);
     g->transform()->SetLocalScale(scale);
     return g;
-}
-
-/// a soft ring for the hint; pictures are made only where something draws them
-void RegisterRing() {
-    static bool made = false;
-    if (Application::isHeadless() || made) return;
-    made = true;
-    constexpr int n = 96;
-    auto tex = std::make_shared<Texture2D>(n, n, "HintRing");
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float a = std::clamp(1 - std::abs(r - 0.82f) / 0.12f, 0.0f, 1.0f);
-            tex->SetPixel(x, y, {1, 1, 1, a});
-        }
-    tex->Apply();
-    Textures::Register("ui/hint_ring", tex);
 }
 
 GameObject* ModeCamera(Transform* parent, WorldController::Mode mode, Vector3 at, Vector3 lookAt, float fov) {
@@ -90,12 +69,16 @@ game::DialogModal* Dialog(Transform* list, const std::string& name, const std::s
     d->canvasGroup = group;
     Button* ok = MenuButton("OkButton", boxRt->transform(), {0.5f, 0}, {0, 24}, {200, 56}, "OK", palette::kGo);
     ok->onClick.AddBinding(d, "Close");
+    // Escape and Enter both close it: it only says something
+    ok->backButton = true;
+    ok->shortcutKeys = {Key::Return};
+    ok->shortcutButtons = {GamepadButton::South};
     return d;
 }
 
 void Build() {
     game::GameProfiles::EnsureLoaded();
-    RegisterRing();
+    RegisterRingSprite();
 
     RenderSettings::SetFog(true);
     RenderSettings::SetFogMode(FogMode::Linear);
@@ -116,6 +99,12 @@ void Build() {
     spot->transform()->SetPosition({0, 0.1f, 0});
     spot->transform()->SetEulerAngles({0, 35, 0});
 
+    // once the closing story is told: a cup beside the platform
+    GameObject* trophy = GameObject::Create("Trophy", stage->transform());
+    trophy->transform()->SetPosition({3.4f, 0, 1.8f});
+    Solid(PrimitiveType::Cylinder, {0.85f, 0.68f, 0.2f, 1}, {0, 0.35f, 0}, {0.5f, 0.35f, 0.5f}, trophy->transform());
+    Solid(PrimitiveType::Cylinder, {0.95f, 0.78f, 0.25f, 1}, {0, 1.0f, 0}, {0.8f, 0.3f, 0.8f}, trophy->transform());
+
     // the gate in front of the map previews: closed (x = 0) until the first Campaign visit
     GameObject* gateFrame = GameObject::Create("GateFrame");
     gateFrame->transform()->SetPosition(kMapsAt + Vector3{0, 0, -14});
@@ -133,7 +122,7 @@ void Build() {
     GameObject* cameras = GameObject::Create("Cameras");
     using Mode = WorldController::Mode;
     ModeCamera(cameras->transform(), Mode::Main, {-5.5f, 2.6f, -6.5f}, {0.8f, 0.8f, 0}, 50);
-    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 5, -22}, kMapsAt + Vector3{0, 0, 20}, 55);
+    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 8, -32}, kMapsAt + Vector3{0, 0, 12}, 55);
     ModeCamera(cameras->transform(), Mode::Vehicle, {-4, 1.8f, -4.5f}, {1.2f, 0.6f, 0}, 45);
     ModeCamera(cameras->transform(), Mode::Challenge, {5.5f, 2.4f, -6}, {-0.8f, 0.8f, 0}, 50);
     ModeCamera(cameras->transform(), Mode::Setting, {0, 6, -9}, {0, 0, 2}, 50);
@@ -160,6 +149,7 @@ void Build() {
     world->maps = maps;
     world->campaignScene.gate = gate;
     world->showroomSpot = spot->transform();
+    world->endStoryObjects = {trophy};
 
     world::WorldBuild b{world, loader, root, stage->transform()};
     auto panel = [&](Mode m, void (*build)(RectTransform*, world::WorldBuild&)) {
@@ -187,7 +177,7 @@ void Build() {
 
     RectTransform* ring = Box("HighLight", root, {0.5f, 0.5f}, {0, 0}, {110, 110});
     Image* ringImage = Fill(ring, {1, 0.85f, 0.25f, 1});
-    ringImage->sprite.key = "ui/hint_ring";
+    ringImage->sprite.key = kRingSprite;
     ring->transform()->SetPosition({-720, -720, 0});
     world->highLight = ringImage;
 
@@ -195,6 +185,12 @@ void Build() {
     world->dialogModalList = dialogs->gameObject();
     Dialog(dialogs->transform(), "NoG", "Dialog/NoGTitle", "Dialog/NoG");
     Dialog(dialogs->transform(), "ChallengeForbidden", "Dialog/ChallengeForbiddenTitle", "Dialog/ChallengeForbidden");
+
+    // what a designer looks at while laying out the menu; never shown to a player
+    Text* debug = Label(Box("DebugInfo", root, {0, 0}, {8, 8}, {400, 24}), "", 14, TextAnchor::LowerLeft,
+                        palette::kDim, false);
+    debug->text = "World menu";
+    world->debugObjects = {debug->gameObject()};
 
     controller->SetActive(true);
 }
