@@ -1,6 +1,7 @@
 #include "content/scenes/GameScene.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/road/Scenery.h"
 #include "content/scenes/AimingHud.h"
 #include "content/scenes/CameraFollow.h"
@@ -164,6 +165,7 @@ void Build() {
     game::GameProfiles::EnsureLoaded();
     // a stage started straight from the command line skips the menu that grants the first vehicle
     game::MainController::EnsureFirstVehicle();
+    SetEnemyLayers();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);

@@ -3,6 +3,7 @@
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioImpact.h"
 #include "game/data/Data.h"
+#include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
 #include "game/vehicle/Vehicle.h"
@@ -52,6 +53,8 @@ void GameController::ResetStatics() {
     crosshair = nullptr;
     playerVehicle = nullptr;
     zombieTotal = killCount = lootTotal = lootCount = lootG = bossKillCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     timeCount = 0;
     isFinished = isGameover = false;
     deadLineBuffer = 50;
@@ -193,6 +196,8 @@ void GameController::Awake() {
     minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
     lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
     timeCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     // the vehicle spawned at first run brings its own skill, which may set it again
     supplementDeployBuffer = 0;
     player.Save();
@@ -541,8 +546,8 @@ void GameController::AddRoadBackward() {
 // These come with the spawners; the run calls them at their places in the physics
 // step. The dead line and the reset live in GameControllerEnding.cpp.
 
-void GameController::DeployBossIfDue() {}
-void GameController::SpawnZombies() {}
+// DeployBossIfDue and SpawnZombies live in GameControllerSpawning.cpp, the packs in
+// GameControllerPacks.cpp.
 
 void GameController::OnDestroy() {
     if (Instance == this) Instance = nullptr;

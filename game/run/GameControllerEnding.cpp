@@ -18,6 +18,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LocalizedText.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,7 @@ void GameController::BehindDeadLineDamage() {
     AudioOption option;
     option.point = playerVehicle ? playerVehicle->transform()->position() : body->position();
     AudioBox::Play(DeadLine::Sound(damage, Vehicle::baseHealth), option);
+    if (!isFinished) Vehicle::damageByDeadLine += std::max(1.0f, damage);
     Vehicle::ApplyDamage(damage);
 }
 
