@@ -214,6 +214,9 @@ void Build() {
     game::Bar* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH");
     game::Bar* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL");
     game::Bar* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO");
+    Localize(health->transform()->Find("Caption")->gameObject(), "Hud/Health");
+    Localize(fuel->transform()->Find("Caption")->gameObject(), "Hud/Fuel");
+    Localize(ammo->transform()->Find("Caption")->gameObject(), "Hud/Ammo");
 
     RectTransform* track = Box("Progress", hud->transform(), {0.5f, 1}, {0, -22}, {520, 16});
     Fill(track, {0, 0, 0, 0.45f});
@@ -224,7 +227,7 @@ void Build() {
     Image* deadBar = Fill(deadRect, {0.85f, 0.1f, 0.1f, 0.9f});
     deadBar->type = ImageType::Filled;
     deadBar->SetFillAmount(0);
-    Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14);
+    Localize(Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14)->gameObject(), "Hud/Finish");
 
     // the read-out stands on a shadow that mirrors it, for the bright skies
     RectTransform* speedShadow = Box("SpeedShadow", hud->transform(), {1, 0}, {-37, 27}, {220, 70});
@@ -232,8 +235,10 @@ void Build() {
     RectTransform* speedRect = Box("Speed", hud->transform(), {1, 0}, {-40, 30}, {220, 70});
     Text* speed = Label(speedRect, "0", 48, TextAnchor::LowerRight);
     shadow->gameObject()->AddComponent<game::TextSync>()->targetText = speed;
-    Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
-          {1, 1, 1, 0.8f}, false);
+    Localize(Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
+                   {1, 1, 1, 0.8f}, false)
+                 ->gameObject(),
+             "Hud/Speed");
 
     RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
     // laid out on its anchor from the start: a run that never starts must not leave it over the message
@@ -337,11 +342,19 @@ void Build() {
     Button* arrangeBtn = MakeButton("ArrangeButton", pauseCard, {0.5f, 0.5f}, {0, -70}, {300, 64}, "ARRANGE",
                                     {0.45f, 0.4f, 0.2f, 1});
     Localize(arrangeBtn->gameObject(), "Hud/Arrange");
+    Localize(pauseCard->Find("Title")->gameObject(), "Pause/Title");
+    Localize(resumeBtn->gameObject(), "Pause/Resume");
+    Localize(restartBtn->gameObject(), "Pause/Restart");
     Button* pauseExitBtn = MakeButton("ExitButton", pauseCard, {0.5f, 0.5f}, {0, -150}, {240, 64}, "EXIT",
                                       {0.3f, 0.3f, 0.35f, 1});
+    Localize(pauseExitBtn->gameObject(), "End/Exit");
 
     RectTransform* gameOver = Panel("GameOverPanel", root, "WRECKED", {1, 0.4f, 0.35f, 1});
     Transform* overCard = gameOver->transform()->GetChild(0);
+    // why the run ended, under the title
+    Text* overReason = Label(Box("Reason", overCard, {0.5f, 1}, {0, -96}, {520, 40}), "", 24, TextAnchor::MiddleCenter,
+                             {1, 0.85f, 0.75f, 1});
+    Localize(overReason->gameObject(), "GameOver/Reason/Wrecked");
     Text* overReward = Label(Box("Reward", overCard, {0.5f, 0.5f}, {0, 40}, {520, 60}), "0G", 36);
     Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
                                            {0.25f, 0.45f, 0.7f, 1});
@@ -384,6 +397,7 @@ void Build() {
     u.rewardTimeBonus = timed.bonus;
     u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
+    u.gameOverReason = overReason;
     u.challengeLapSummary = AddChallengeSummary(finishCard, "Challenge/LapDone", {0.5f, 1}, {0, -372}, {900, 28});
     u.challengeOverSummary = AddChallengeSummary(overCard, "Challenge/Over", {0.5f, 0.5f}, {0, -20}, {520, 56});
     u.deadBar = deadBar;
