@@ -37,7 +37,12 @@ private:
     /// moves the mouse onto the nearest living body ahead and holds the button on it
     void Aim();
 
+    struct Candidate {
+        float distance;
+        engine::Vector2 screen;
+    };
     std::vector<engine::Collider*> nearby_;
+    std::vector<Candidate> candidates_;
     int aimedFrames_ = 0;
     float stuckTime_ = 0;
     float reverseLeft_ = 0;
