@@ -270,6 +270,48 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
 }
 
+TEST_F(GameSceneTest, AZombieAheadIsShotDeadThroughItsBonesAndLiesOnTheDeadBodyLayer) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            rt.Frame(1.0f / 60);
+        }
+    };
+    frame(40);
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    ASSERT_TRUE(aim && aim->gun);
+    const Vector3 car = GameController::playerVehicle->transform()->position();
+    GameObject* zombie = Instantiate(Resources::LoadObject("Enemies/Zombie"), car + Vector3(0, -0.4f, 25),
+                                     Quaternion::Euler({0, 180, 0}));
+    ASSERT_NE(zombie, nullptr);
+    auto* body = zombie->GetComponent<game::Character>();
+    ASSERT_NE(body, nullptr);
+    frame(2);
+    const int kills = GameController::killCount;
+    Input::SetMouseButton(0, true);
+    bool dead = false;
+    for (int i = 0; i < 300 && !dead; ++i) {
+        // the sign kept on the zombie's lock-on point, as a player's pointer would follow it
+        Transform* point = zombie->transform()->Find("Hips/Chest/LockOn");
+        ASSERT_NE(point, nullptr);
+        const Vector3 s = Camera::main()->WorldToScreenPoint(point->position());
+        Input::SetMousePosition({s.x, s.y});
+        frame(1);
+        dead = body->isDead;
+    }
+    Input::SetMouseButton(0, false);
+    frame(1);
+    ASSERT_TRUE(dead) << "shots fired " << aim->gun->shotsFired << ", hits " << aim->gun->hits;
+    EXPECT_GT(aim->gun->hits, 0);
+    EXPECT_EQ(GameController::killCount, kills + 1);
+    for (const auto& part : body->bodyPartList) EXPECT_EQ(part->gameObject()->layer, game::Character::kDeadLayer);
+    EXPECT_TRUE(GameObject::Find("Blood(Clone)")) << "its bones bleed";
+    frame(5);
+    EXPECT_EQ(aim->lockedReceiver.get(), nullptr) << "the dead body lets go of the lock";
+}
+
 TEST_F(GameSceneTest, TheAimingSettingsStartFromTheirStoredValuesOrTheDefaults) {
     struct Case {
         bool stored;
