@@ -26,6 +26,8 @@ struct GlobalOptions {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;
+    /// CSV of every frame's work and swap times
+    std::string frameStats;
     /// the stage a plain start plays
     std::string stage;
     /// a vehicle to drive, at every attribute at `level`, on a scratch copy of the record
