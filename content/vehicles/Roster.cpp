@@ -124,6 +124,8 @@ GameObject* BuildPickup() {
     f.def = VehicleDef{.mass = 1000, .engineForce = 9600, .maxSteerAngle = 33, .grip = 2.8f};
     f.bodySize = {1.9f, 0.65f, 4.6f};
     f.bodyY = 0.22f;
+    f.skidY = -0.15f;
+    f.skidSize = {1.7f, 0.08f, 4.2f};
     f.cabinSize = {1.6f, 0.6f, 1.5f};
     f.cabinAt = {0, 0.82f, 0.55f};
     f.wheelX = 0.85f;

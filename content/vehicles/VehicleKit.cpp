@@ -303,10 +303,9 @@ GameObject* BuildVehicle(const Frame& frame) {
     GameObject* cabin = Node("Cabin", r, frame.cabinAt);
     cabin->tag = "Player";
     cabin->AddComponent<BoxCollider>(frame.cabinSize);
-    const float floor = frame.bodyY - hull.y / 2;
-    GameObject* skid = Node("Skid", r, {0, floor - 0.04f, 0});
+    GameObject* skid = Node("Skid", r, {0, frame.skidY, 0});
     skid->tag = "NoDamage";
-    skid->AddComponent<BoxCollider>(Vector3(hull.x - 0.2f, 0.08f, hull.z - 0.4f));
+    skid->AddComponent<BoxCollider>(frame.skidSize);
 
     auto* vc = root->AddComponent<VehicleController>(def);
     struct WheelSpot {

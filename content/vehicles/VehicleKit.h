@@ -55,6 +55,9 @@ struct Frame {
     /// the painted hull box and its centre height
     engine::Vector3 bodySize{1.8f, 0.6f, 4.0f};
     float bodyY = 0.2f;
+    /// the skid plate under the floor
+    float skidY = -0.14f;
+    engine::Vector3 skidSize{1.6f, 0.08f, 3.6f};
     /// the painted cabin box; its centre
     engine::Vector3 cabinSize{1.5f, 0.55f, 1.9f};
     engine::Vector3 cabinAt{0, 0.75f, -0.2f};
