@@ -243,7 +243,7 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     // a shootable dummy on the road ahead, at the height of a chest
     const Vector3 car = GameController::playerVehicle->transform()->position();
     GameObject* dummy = GameObject::Create("Zombie Dummy");
-    dummy->layer = game::Character::kAliveLayer;
+    dummy->layer = game::Character::kPartLayer;
     dummy->transform()->SetPosition(car + Vector3(0, 1.2f, 18));
     dummy->AddComponent<BoxCollider>(Vector3(0.8f, 1.6f, 0.5f));
     dummy->AddComponent<game::HitReceiver>();
