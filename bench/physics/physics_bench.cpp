@@ -8,6 +8,7 @@
 // Targets: BM_RoadWorldStep / BM_BareBulletStep <= 1.25; BM_Raycast <= 1 us per ray. The
 // query benchmarks also report heap allocations per query once warm (expected: none).
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/physics/Physics.h"
 
 #include <benchmark/benchmark.h>
@@ -18,18 +19,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-// Counts heap allocations, so the query benchmarks can show they allocate nothing
-// once warm. (GCC pairs the inlined replacements wrongly and warns.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 

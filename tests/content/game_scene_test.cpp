@@ -605,3 +605,44 @@ TEST_F(GameSceneTest, TheGameOverPanelSaysWhyTheRunEnded) {
 
 } // namespace
 
+namespace {
+
+TEST_F(GameSceneTest, TheEngineSoundFollowsThrottleAndSpeedAndCostsNothingHeadless) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(60);
+    ASSERT_TRUE(GameController::playerVehicle);
+    game::Vehicle& car = *GameController::playerVehicle;
+    AudioSource* engineSound = car.audioEngine.get();
+    ASSERT_NE(engineSound, nullptr);
+    ASSERT_TRUE(engineSound->clip);
+    EXPECT_TRUE(engineSound->isPlaying()) << "the engine runs from the start";
+    const float idlePitch = engineSound->pitch, idleVolume = engineSound->volume;
+    EXPECT_NEAR(idlePitch, car.engineIdlePitch, 0.05f);
+
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    Tick(30);
+    const float pulling = engineSound->pitch;
+    EXPECT_GT(engineSound->volume, idleVolume + 0.3f) << "full throttle is louder";
+    Tick(150);
+    EXPECT_GT(engineSound->pitch, pulling + 0.2f) << "and rises with the speed";
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 0);
+    Input::SetGamepadConnected(false);
+    Tick(5);
+    EXPECT_NEAR(engineSound->volume, idleVolume, 0.01f) << "off the throttle";
+
+    EXPECT_FALSE(engineSound->clip->ready()) << "a headless run makes none of its samples";
+
+    struct Case {
+        float throttle, share, pitch, volume;
+    };
+    for (Case c : {Case{0, 0, 0.6f, 0.25f}, {1, 1, 1.9f, 0.7f}, {-1, 0.2f, 1.1f, 0.7f}, {0.5f, 3, 1.95f, 0.475f}}) {
+        const auto sound = car.EngineSoundFor(c.throttle, c.share);
+        EXPECT_NEAR(sound.pitch, c.pitch, 1e-4f) << c.throttle << " " << c.share;
+        EXPECT_NEAR(sound.volume, c.volume, 1e-4f) << c.throttle << " " << c.share;
+    }
+}
+
+} // namespace
+
