@@ -499,6 +499,7 @@ GameObject* BuildZombie() {
 void RegisterEnemies() {
     Resources::Register("Effects/BodyExplode", BuildBodyExplode);
     Resources::Register("Enemies/Zombie", BuildZombie);
+    RegisterBoss();
 }
 
 void SetEnemyLayers() {
