@@ -33,7 +33,9 @@ const json& Field(const json& j, const char* key, json::value_t type, const char
 
 int Int(const json& j, const char* key) {
     const json& v = Field(j, key, json::value_t::number_integer, "a whole number");
-    if (v.is_number_unsigned() ? v.get<uint64_t>() > 1000000000u : std::abs(v.get<int64_t>()) > 1000000000)
+    // compared by sign, not through abs(): the most negative int64 has no positive counterpart
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > 1000000000u
+                               : (v.get<int64_t>() < -1000000000 || v.get<int64_t>() > 1000000000))
         throw SheetError{key, "out of range"};
     return v.get<int>();
 }
@@ -77,12 +79,20 @@ std::vector<game::Vehicle::AttributeValue> Attributes(const json& j, const char*
 } // namespace
 
 std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::string* error) {
+    auto text = engine::FileUtil::ReadFile(file);
+    if (!text) {
+        if (error) *error = file + ": cannot be read";
+        return std::nullopt;
+    }
+    return Parse(*text, file, error);
+}
+
+std::optional<VehicleSheet> VehicleSheet::Parse(const std::string& sheet, const std::string& file, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = file + ": " + why;
         return std::optional<VehicleSheet>();
     };
-    auto text = engine::FileUtil::ReadFile(file);
-    if (!text) return fail("cannot be read");
+    const std::string* text = &sheet;
     json j;
     try {
         j = json::parse(*text);

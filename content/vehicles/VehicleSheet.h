@@ -66,6 +66,8 @@ struct VehicleSheet {
     /// Reads `file`; none, with the file and the reason in `error`, when it cannot be
     /// read or a field has the wrong form.
     static std::optional<VehicleSheet> Read(const std::string& file, std::string* error);
+    /// the same for the text of a sheet; `file` names it in `error`
+    static std::optional<VehicleSheet> Parse(const std::string& text, const std::string& file, std::string* error);
     /// <assets>/vehicles/<name>.json
     static std::string FileOf(const std::string& name);
     /// the sheet of `FileOf(name)`; a broken file is logged, its reason put in `error`,

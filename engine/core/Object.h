@@ -68,7 +68,10 @@ public:
 
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    bool operator==(const T* p) const { return get() == p; }
+    // a template, so that a plain T* matches exactly and wins over comparing the
+    // converted pointer (clang finds the two equally good otherwise)
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    bool operator==(U* p) const { return get() == p; }
 
     void reset() { life_.reset(); ptr_ = nullptr; }
 

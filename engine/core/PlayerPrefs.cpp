@@ -6,16 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 namespace engine::PlayerPrefs {
 namespace {
 
-struct Store {
+struct Store : Stored {
     bool loaded = false;
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    std::map<std::string, std::string> strings;
 };
 Store store;
 
@@ -29,18 +29,14 @@ void Load() {
     FileUtil::RemoveStaleTemporaries(path);
     auto text = FileUtil::ReadFile(path);
     if (!text) return;
-    try {
-        auto j = nlohmann::json::parse(*text);
-        for (auto& [k, v] : j.at("ints").items()) store.ints[k] = v.get<int>();
-        for (auto& [k, v] : j.at("floats").items()) store.floats[k] = v.get<float>();
-        for (auto& [k, v] : j.at("strings").items()) store.strings[k] = v.get<std::string>();
-    } catch (const std::exception& e) {
-        store = Store{};
-        store.loaded = true;
-        std::string aside = FileUtil::SetAside(path);
-        Log::Warning("Stored preferences in {} could not be read ({}); kept aside as {}, defaults used", path,
-                     e.what(), aside.empty() ? "(rename failed)" : aside);
+    std::string error;
+    if (auto stored = Parse(*text, &error)) {
+        static_cast<Stored&>(store) = std::move(*stored);
+        return;
     }
+    std::string aside = FileUtil::SetAside(path);
+    Log::Warning("Stored preferences in {} could not be read ({}); kept aside as {}, defaults used", path, error,
+                 aside.empty() ? "(rename failed)" : aside);
 }
 
 void Forget(const std::string& key) {
@@ -50,6 +46,50 @@ void Forget(const std::string& key) {
 }
 
 } // namespace
+
+std::optional<Stored> Parse(const std::string& text, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::optional<Stored>();
+    };
+    try {
+        const auto j = nlohmann::json::parse(text);
+        Stored out;
+        for (auto& [k, v] : j.at("ints").items()) {
+            // a number beyond an int would not convert: it is a damaged file, not a value
+            if (v.is_boolean()) {
+                out.ints[k] = v.get<bool>() ? 1 : 0;
+                continue;
+            }
+            if (!v.is_number() || !(v.get<double>() >= std::numeric_limits<int>::min() &&
+                                    v.get<double>() <= std::numeric_limits<int>::max()))
+                return fail("\"" + k + "\" is no whole number of 32 bits");
+            out.ints[k] = v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
+        }
+        for (auto& [k, v] : j.at("floats").items()) {
+            if (v.is_boolean()) {
+                out.floats[k] = v.get<bool>() ? 1.0f : 0.0f;
+                continue;
+            }
+            // beyond a float it would read as infinity, which the next save cannot write back
+            if (!v.is_number() || !(std::abs(v.get<double>()) <= std::numeric_limits<float>::max()))
+                return fail("\"" + k + "\" is no number in the range of a float");
+            out.floats[k] = static_cast<float>(v.get<double>());
+        }
+        for (auto& [k, v] : j.at("strings").items()) out.strings[k] = v.get<std::string>();
+        return out;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+std::string Write(const Stored& stored) {
+    nlohmann::json j;
+    j["ints"] = stored.ints;
+    j["floats"] = stored.floats;
+    j["strings"] = stored.strings;
+    return j.dump(1);
+}
 
 int GetInt(const std::string& key, int def) {
     Load();
@@ -98,12 +138,8 @@ void DeleteAll() {
 
 bool Save() {
     Load();
-    nlohmann::json j;
-    j["ints"] = store.ints;
-    j["floats"] = store.floats;
-    j["strings"] = store.strings;
     std::string error;
-    if (!FileUtil::WriteFileAtomic(FilePath(), j.dump(1), &error)) {
+    if (!FileUtil::WriteFileAtomic(FilePath(), Write(store), &error)) {
         Log::Error("Stored preferences could not be saved: {}", error);
         return false;
     }

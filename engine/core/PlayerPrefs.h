@@ -3,9 +3,23 @@
 // data folder ("prefs.json"), written atomically on Save() and at exit.
 // A damaged file is kept aside under a timestamped name and the defaults are used.
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace engine::PlayerPrefs {
+
+/// what a preferences file holds
+struct Stored {
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    std::map<std::string, std::string> strings;
+};
+/// Reads the text of a preferences file; none, with the reason in `error`, when it is
+/// damaged: not JSON, a list missing, a value of the wrong kind or beyond its type.
+std::optional<Stored> Parse(const std::string& text, std::string* error);
+/// the text of a preferences file that holds `stored`
+std::string Write(const Stored& stored);
 
 int GetInt(const std::string& key, int defaultValue = 0);
 float GetFloat(const std::string& key, float defaultValue = 0);

@@ -14,7 +14,8 @@ GroupState GroupStateOf(const GameObject* g) {
     for (Transform* t = g->transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            if (typeid(*c) != typeid(CanvasGroup) || c->IsDestroyPending()) continue;
+            const Component& component = *c;
+            if (typeid(component) != typeid(CanvasGroup) || component.IsDestroyPending()) continue;
             auto* cg = static_cast<CanvasGroup*>(c.get());
             if (!cg->enabled()) continue;
             s.alpha *= cg->alpha();

@@ -120,8 +120,11 @@ private:
 
 /// The RectTransform of `g`, or null; cheaper than GetComponent (the layout asks often).
 inline RectTransform* FindRect(const GameObject* g) {
-    for (auto& c : g->components())
-        if (typeid(*c) == typeid(RectTransform) && !c->IsDestroyPending()) return static_cast<RectTransform*>(c.get());
+    for (auto& c : g->components()) {
+        const Component& component = *c;
+        if (typeid(component) == typeid(RectTransform) && !component.IsDestroyPending())
+            return static_cast<RectTransform*>(c.get());
+    }
     return nullptr;
 }
 

@@ -1,7 +1,5 @@
 #include "game/run/GameProfile.h"
 
-#include "game/run/GameProfiles.h"
-
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -33,8 +31,6 @@ engine::GameObject* ResolveTemplate(const std::string& path) {
 }
 
 engine::GameObject* TemplateRef::Get() const { return ResolveTemplate(path); }
-
-const GameProfile* ProfileRef::Get() const { return isSet() ? GameProfiles::Find(name) : nullptr; }
 
 void GameProfile::ComputeEstimates() {
     // integer division first: 450 m at one pack per 200 m counts 2 packs

@@ -45,26 +45,6 @@ const GameProfile* Store(GameProfile profile) {
     return p.get();
 }
 
-std::vector<std::string> ReadNames(const nlohmann::json& doc, const char* key, const std::string& file,
-                                   std::vector<StageIssue>& issues) {
-    std::vector<std::string> out;
-    auto it = doc.find(key);
-    if (it == doc.end()) {
-        issues.push_back({file, key, "missing: a list of stage names"});
-        return out;
-    }
-    if (!it->is_array()) {
-        issues.push_back({file, key, "expected a list of stage names"});
-        return out;
-    }
-    for (size_t i = 0; i < it->size(); ++i) {
-        const auto& v = (*it)[i];
-        if (v.is_string() && !v.get<std::string>().empty()) out.push_back(v.get<std::string>());
-        else issues.push_back({file, fmt::format("{}[{}]", key, i), "expected a stage name"});
-    }
-    return out;
-}
-
 void LoadIndex(const std::string& path, std::vector<StageIssue>& issues) {
     auto& r = Reg();
     auto text = engine::FileUtil::ReadFile(path);
@@ -72,16 +52,7 @@ void LoadIndex(const std::string& path, std::vector<StageIssue>& issues) {
         issues.push_back({path, "", "missing: it gives the campaign order and the challenge laps"});
         return;
     }
-    nlohmann::json doc;
-    if (!StageFile::ParseJson(*text, path, doc, issues)) return;
-    if (!doc.is_object()) {
-        issues.push_back({path, "", "expected an object with the lists \"campaign\" and \"challenge\""});
-        return;
-    }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "campaign" && it.key() != "challenge") issues.push_back({path, it.key(), "unknown field"});
-    r.campaign = ReadNames(doc, "campaign", path, issues);
-    r.challenge = ReadNames(doc, "challenge", path, issues);
+    StageFile::ParseIndex(*text, path, r.campaign, r.challenge, issues);
 }
 
 } // namespace
@@ -160,6 +131,8 @@ void GameProfiles::Clear() {
     r.folder.clear();
     r.loaded = false;
 }
+
+const GameProfile* ProfileRef::Get() const { return isSet() ? GameProfiles::Find(name) : nullptr; }
 
 const GameProfile* GameProfiles::Find(const std::string& name) {
     auto it = Reg().profiles.find(name);

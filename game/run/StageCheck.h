@@ -47,7 +47,13 @@ public:
     };
     static inline std::vector<PackSlot> packTemplates;
 
-    /// the invariants of one profile
+    /// the longest length or distance a profile may give, in metres
+    static constexpr int kMaxMetres = 100000;
+
+    /// the ranges of a profile's numbers, its template paths and its texts: what its file
+    /// alone decides (StageValues.cpp). False when a template path may not be looked up.
+    static bool Values(const GameProfile& profile, StageCheckReport& report);
+    /// the invariants of one profile, Values first
     static void Profile(const GameProfile& profile, const StageCheckOptions& options, StageCheckReport& report);
     /// the index of the loaded folder: names that exist, the campaign chain, the challenge laps
     static void Index(StageCheckReport& report);

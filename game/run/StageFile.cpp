@@ -288,6 +288,26 @@ std::string SyntaxReason(const std::string& what) {
     return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
+std::vector<std::string> ReadNames(const nlohmann::json& doc, const char* key, const std::string& file,
+                                   std::vector<StageIssue>& issues) {
+    std::vector<std::string> out;
+    auto it = doc.find(key);
+    if (it == doc.end()) {
+        issues.push_back({file, key, "missing: a list of stage names"});
+        return out;
+    }
+    if (!it->is_array()) {
+        issues.push_back({file, key, "expected a list of stage names"});
+        return out;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        const auto& v = (*it)[i];
+        if (v.is_string() && !v.get<std::string>().empty()) out.push_back(v.get<std::string>());
+        else issues.push_back({file, fmt::format("{}[{}]", key, i), "expected a stage name"});
+    }
+    return out;
+}
+
 } // namespace
 
 bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::vector<StageIssue>& issues) {
@@ -388,6 +408,22 @@ std::optional<GameProfile> Parse(const std::string& text, const std::string& nam
     for (size_t i = firstIssue; i < issues.size(); ++i)
         if (issues[i].line == 0) issues[i].line = LineOfField(text, issues[i].field);
     return p;
+}
+
+bool ParseIndex(const std::string& text, const std::string& file, std::vector<std::string>& campaign,
+                std::vector<std::string>& challenge, std::vector<StageIssue>& issues) {
+    nlohmann::json doc;
+    if (!ParseJson(text, file, doc, issues)) return false;
+    if (!doc.is_object()) {
+        issues.push_back({file, "", "expected an object with the lists \"campaign\" and \"challenge\""});
+        return false;
+    }
+    const size_t firstIssue = issues.size();
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "campaign" && it.key() != "challenge") issues.push_back({file, it.key(), "unknown field"});
+    campaign = ReadNames(doc, "campaign", file, issues);
+    challenge = ReadNames(doc, "challenge", file, issues);
+    return issues.size() == firstIssue;
 }
 
 std::optional<GameProfile> Load(const std::string& path, std::vector<StageIssue>& issues) {

@@ -32,6 +32,11 @@ bool ParseJson(const std::string& text, const std::string& file, nlohmann::json&
 /// `text`; 0 when it is not.
 int LineOfField(const std::string& text, const std::string& field);
 
+/// Parses the text of a stage folder's index.json, { "campaign": [names], "challenge": [names] },
+/// into the two lists; every problem is appended to `issues` under `file`. False when any was met.
+bool ParseIndex(const std::string& text, const std::string& file, std::vector<std::string>& campaign,
+                std::vector<std::string>& challenge, std::vector<StageIssue>& issues);
+
 /// Reads and parses one file; the profile is named after the file ("1.1.json" -> "1.1").
 std::optional<GameProfile> Load(const std::string& path, std::vector<StageIssue>& issues);
 

@@ -175,3 +175,21 @@ TEST_F(Prefs, DamagedFileIsKeptAsideAndDefaultsUsed) {
     PlayerPrefs::SetInt("FirstPlayArrow", 1);
     EXPECT_TRUE(PlayerPrefs::Save());
 }
+
+TEST_F(Prefs, ANumberBeyondItsTypeIsADamagedFileNotAValue) {
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/prefs.json";
+    for (const char* text : {R"({"ints": {"screenWidth": 1e20}, "floats": {}, "strings": {}})",
+                             R"({"ints": {}, "floats": {"RenderScale": 1e300}, "strings": {}})"}) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        { std::ofstream(path) << text; }
+        PlayerPrefs::Unload();
+        Log::Capture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("screenWidth", 1280), 1280);
+        EXPECT_EQ(PlayerPrefs::GetFloat("RenderScale", 1.0f), 1.0f);
+        EXPECT_EQ(capture.lines().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "kept aside";
+    }
+}

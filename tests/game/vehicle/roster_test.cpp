@@ -120,6 +120,7 @@ TEST_F(Roster_, ASheetWithAMissingAttributeANegativeCostOrAnUnknownSkillIsRefuse
     };
     for (const Case& c : {Case{"{\"type\": 2, \"value\": 3},", "", "maxAttributeList"},
                           Case{"\"unlockCost\": 1500", "\"unlockCost\": -5", "unlockCost: negative"},
+                          Case{"\"unlockCost\": 1500", "\"unlockCost\": -9223372036854775808", "unlockCost: out of range"},
                           Case{"\"kind\": \"rocket\"", "\"kind\": \"laser\"", "skill.kind: unknown kind \"laser\""},
                           Case{"\"kind\": \"rocket\",", "", "kind: missing"},
                           Case{"\"rockets\": 20, ", "", "skill.variants[1].rockets: missing"},
