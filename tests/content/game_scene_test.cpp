@@ -268,6 +268,17 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     const int shots = aim->gun->shotsFired;
     frame(30);
     EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
+
+    // the aiming area lies under the other controls: a press on them never reaches it
+    // (the Golf's skill is passive: its button is hidden)
+    for (const char* path : {"Canvas/Controls/MoveJoystick", "Canvas/Controls/PauseButton"}) {
+        GameObject* control = GameObject::Find(path);
+        ASSERT_NE(control, nullptr) << path;
+        const Rect r = control->GetComponent<RectTransform>()->screenRect();
+        auto under = EventSystem::Get().RaycastAll({r.x + r.width / 2, r.y + r.height / 2});
+        ASSERT_FALSE(under.empty()) << path;
+        EXPECT_NE(under.front().gameObject, aim->gameObject()) << path;
+    }
 }
 
 TEST_F(GameSceneTest, AZombieAheadIsShotDeadThroughItsBonesAndLiesOnTheDeadBodyLayer) {
