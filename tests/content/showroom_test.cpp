@@ -133,30 +133,35 @@ TEST(Showroom, ArrowsKeysAndWheelWrapAndSpinTheWheels) {
     RegisterVan(300);
     OpenShowroom(d);
     WorldController& w = *WorldController::Instance;
-    ASSERT_EQ(w.vehicles.size(), 2u);
+    // ordered by price: the free Golf, then the Van, then whatever the roster holds
+    ASSERT_GE(w.vehicles.size(), 2u);
     EXPECT_EQ(w.vehicles[0]->gameObject()->name, "Golf");
+    EXPECT_EQ(w.vehicles[1]->gameObject()->name, "Van");
+    for (size_t i = 1; i < w.vehicles.size(); ++i) EXPECT_LE(w.vehicles[i - 1]->unlockCost, w.vehicles[i]->unlockCost);
+    const std::string last = w.vehicles.back()->gameObject()->name;
     auto throttle = [&] {
         auto* c = w.ShownVehicle()->GetComponentInChildren<VehicleController>();
         return c ? c->throttleInput : -1;
     };
     ASSERT_TRUE(d.Click(kPanel + "PrevVehicle"));
-    EXPECT_EQ(Shown(), "Van");
+    EXPECT_EQ(Shown(), last);
     EXPECT_GT(throttle(), 0.9f);
     d.Key(Key::Right);
     EXPECT_EQ(Shown(), "Golf");
     d.Key(Key::Right);
     EXPECT_EQ(Shown(), "Van");
-    // the wheel over the vehicle: away from the player goes back
-    const Vector2 middle{300, 360};
-    Input::SetMousePosition(middle);
-    d.Wheel(-1);
+    d.Key(Key::Left);
     EXPECT_EQ(Shown(), "Golf");
-    d.Wheel(1);
+    // the wheel over the vehicle: toward the player goes on, away goes back
+    Input::SetMousePosition({300, 360});
+    d.Wheel(-1);
     EXPECT_EQ(Shown(), "Van");
     // a vehicle not owned is never the one the next run takes
     EXPECT_EQ(game::Data::Player().vehicle, "Golf");
     EXPECT_TRUE(GameObject::Find(kPanel + "Showroom/Unlock"));
     EXPECT_EQ(TextOf(kPanel + "Showroom/Unlock/Button/Cost"), "300 G");
+    d.Wheel(1);
+    EXPECT_EQ(Shown(), "Golf");
 }
 
 TEST(Showroom, UnlockingChargesTheListedPriceShowsTheModulesAndSelectsIt) {
