@@ -1,16 +1,40 @@
 #pragma once
 // A driver for headless play: it holds the stick the way a careful player would,
-// steering for the road's centre line, backing out when stuck, and pressing the reset
-// button when the run shows it. It drives through the gamepad, like a player.
+// steering for the road's centre line (or for a pack it needs that lies ahead on the
+// road), backing out when stuck, and pressing the reset button when the run shows it.
+// It drives through the gamepad, like a player.
 
 #include "engine/core/Engine.h"
 
+#include <vector>
+
+namespace engine {
+class Collider;
+}
+
 namespace deadline::app {
+
+struct BotStyle {
+    /// near the top speed, ease off the throttle (false: the stick stays pushed all the way)
+    bool coast = true;
+    /// steer for the packs the vehicle needs
+    bool seekPacks = true;
+};
 
 class Bot {
 public:
+    explicit Bot(BotStyle style = {}) : style_(style) {}
+
     /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
     static engine::Vector2 Steer(engine::Vector3 position, engine::Vector3 velocity);
+    /// the same, for a line toward the point (x, z) instead of the centre line
+    static engine::Vector2 SteerTo(engine::Vector3 position, engine::Vector3 velocity, float x, float z);
+    /// Whether a pack of `type` (a Supplement::Type) helps now: fuel or health below half, any loot.
+    static bool Needs(int type);
+    /// The pack to go for: of those the vehicle needs that lie ahead within a turn it can
+    /// make, on its level and with ground all the way, the nearest one that restores a
+    /// resource, else the nearest loot; false when there is none.
+    bool FindPack(engine::Vector3 position, engine::Vector3& pack);
 
     /// starts driving in the live runtime; call after the game scene is loaded
     void Attach(engine::Runtime& runtime);
@@ -25,8 +49,12 @@ public:
     static constexpr float kCruiseShare = 0.85f;
     /// stick deflection while coasting: enough to steer, little throttle
     static constexpr float kCoastStick = 0.05f;
+    /// stick deflection while coasting toward a pack: past the pad's dead zone, so it steers
+    static constexpr float kSeekStick = 0.22f;
 
 private:
+    BotStyle style_;
+    std::vector<engine::Collider*> nearby_;
     float stuckTime_ = 0;
     float reverseLeft_ = 0;
     int resets_ = 0;

@@ -49,7 +49,7 @@ SimResult PlayStage(const SimRun& run) {
     GameController::gameProfile = profile;
 
     SceneManager::LoadSceneNow("Game");
-    Bot bot;
+    Bot bot(run.style);
     bot.Attach(rt);
     const float dt = 1.0f / 60.0f;
     Input::BeginFrame();

@@ -1,6 +1,8 @@
 #pragma once
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
+#include "app/Bot.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,8 @@ struct SimRun {
     uint64_t seed = 0;
     /// seconds of game time after which the run counts as not ended; 0: from the stage
     float timeBound = 0;
+    /// how the bot drives
+    BotStyle style;
 };
 
 struct SimResult {

@@ -19,17 +19,8 @@
 #include <new>
 #include <vector>
 
-// Counts heap allocations, so the query benchmarks can show they allocate nothing
-// once warm. (GCC pairs the inlined replacements wrongly and warns.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// the query benchmarks show they allocate nothing once warm
+#include "bench/support/CountingAllocator.h"
 
 using namespace engine;
 
@@ -199,7 +190,7 @@ void RunQueries(benchmark::State& state, Query query) {
     auto probes = Probes();
     int hits = 0;
     for (auto& [from, dir] : probes) hits += query(from, dir); // warm up
-    long before = gAllocations.load();
+    long before = bench_support::allocations.load();
     for (auto _ : state) {
         for (auto& [from, dir] : probes) hits += query(from, dir);
         benchmark::DoNotOptimize(hits);
@@ -207,7 +198,7 @@ void RunQueries(benchmark::State& state, Query query) {
     double n = static_cast<double>(state.iterations()) * static_cast<double>(probes.size());
     state.SetItemsProcessed(static_cast<int64_t>(n));
     state.counters["hit_share"] = hits / (n + static_cast<double>(probes.size()));
-    state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / n;
+    state.counters["allocs_per_query"] = static_cast<double>(bench_support::allocations.load() - before) / n;
 }
 
 void BM_Raycast(benchmark::State& state) {

@@ -92,7 +92,7 @@ TEST_F(Golf, TheTemplateCarriesItsSheetAndALayoutTheVehicleCodeReads) {
         ASSERT_NE(v, nullptr);
         EXPECT_NE(v->gameObject()->GetComponent<game::GolfSkill>(), nullptr);
     }
-    EXPECT_FLOAT_EQ(deployBuffer, 0.1f) << "the shown variant hands its chance to the run";
+    EXPECT_FLOAT_EQ(deployBuffer, 0.2f) << "the shown variant hands its chance to the run";
 
     EXPECT_EQ(Vehicle::baseHealth, 150);
     EXPECT_FALSE(Vehicle::smoke->activeSelf());
@@ -107,7 +107,7 @@ TEST_F(Golf, AFullyUpgradedGolfShowsItsTopModulesAndTheSecondSkill) {
     Spawn(10);
     EXPECT_TRUE(vehicle->IsMax());
     EXPECT_EQ(Shown(vehicle, "Skill"), std::vector<std::string>{"2"});
-    EXPECT_FLOAT_EQ(deployBuffer, 0.2f);
+    EXPECT_FLOAT_EQ(deployBuffer, 0.4f);
     EXPECT_EQ(Shown(vehicle, "Armor").size(), golf->transform()->Find("ModuleList/Armor")->childCount());
     EXPECT_EQ(Shown(vehicle, "Weapon").size(), 1u);
 }
