@@ -28,6 +28,8 @@ struct GlobalOptions {
     std::string screenshot;
     /// the stage a plain start plays
     std::string stage;
+    /// UI objects (by path) clicked one after another, one a second, for a look at a menu
+    std::vector<std::string> press;
 };
 GlobalOptions& Options();
 

@@ -3,6 +3,9 @@
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "content/Content.h"
+#include "content/audio/AudioContent.h"
+#include "engine/audio/ClipCache.h"
+#include "engine/audio/ClipWarmer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
@@ -14,6 +17,7 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -23,9 +27,56 @@ namespace deadline::app {
 
 using namespace engine;
 
+namespace {
+
+// Clicks the objects named with --press, one a second, through the input like a mouse;
+// an entry "type:TEXT" types the text instead.
+class PressScript {
+public:
+    explicit PressScript(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    /// call after the frame's input was read, before the frame runs
+    void Step() {
+        if (next_ >= paths_.size() && !held_) return;
+        ++frame_;
+        if (held_) {
+            Input::SetMouseButton(0, false);
+            held_ = false;
+            return;
+        }
+        if (frame_ % 60 != 0) return;
+        const std::string& path = paths_[next_++];
+        if (path.starts_with("type:")) {
+            Input::AddText(path.substr(5));
+            return;
+        }
+        GameObject* g = GameObject::Find(path);
+        auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
+        if (!rt) {
+            Log::Warning("--press: nothing shown at {}", path);
+            return;
+        }
+        Input::SetMousePosition(rt->screenRect().center());
+        Input::SetMouseButton(0, true);
+        held_ = true;
+    }
+
+private:
+    std::vector<std::string> paths_;
+    size_t next_ = 0;
+    int frame_ = 0;
+    bool held_ = false;
+};
+
+// close enough to the launch: static initialisation runs just before main
+const auto kLaunch = std::chrono::steady_clock::now();
+double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
+} // namespace
+
 static std::string StartScene() {
     auto& o = Options();
-    return o.scene.empty() ? content::DefaultScene() : o.scene;
+    if (!o.scene.empty()) return o.scene;
+    // a stage named on the command line is played at once, past the menus
+    return o.stage.empty() ? content::DefaultScene() : "Game";
 }
 
 int RunHeadless(int frames) {
@@ -64,16 +115,23 @@ int RunWindowed(int frames, const std::string& screenshot) {
         return 2;
     }
     Log::Info("Window {}x{}, OpenGL {}", window->width(), window->height(), window->glVersion());
+    const double windowAt = SinceLaunch();
 
     Application::SetHeadless(false);
     Runtime rt;
     GLRenderer renderer;
     UIPass::Install();
     EffectsPass::Install();
+    // Rendered clips are kept between starts; a worker makes the rest while the game
+    // runs (what the game plays first it makes itself, or reads from the cache).
+    ClipCache::SetFolder(ClipCache::DefaultFolder());
     content::RegisterAll();
+    ClipWarmer warmer(content::audio::AllClips());
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
+    const double sceneAt = SinceLaunch();
     Bot bot;
     if (Options().bot) bot.Attach(rt);
+    PressScript press(Options().press);
 
     bool fixedStep = !screenshot.empty();
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
@@ -82,6 +140,7 @@ int RunWindowed(int frames, const std::string& screenshot) {
     while (!Application::quitRequested()) {
         window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
+        press.Step();
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -102,6 +161,9 @@ int RunWindowed(int frames, const std::string& screenshot) {
             Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
         }
         window->SwapBuffers();
+        if (frame == 1)
+            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
+                       sceneAt, SinceLaunch());
         if (lastFrame) break;
     }
     PlayerPrefs::Save();

@@ -14,7 +14,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 
+#include "engine/net/HttpClient.h"
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace deadline::app {
 
@@ -25,6 +29,57 @@ float StageTimeBound(int length, float minKPH) {
     float pace = std::max(1.0f, minKPH / 3.6f);
     return 2 * static_cast<float>(std::max(0, length)) / pace + 60;
 }
+
+namespace {
+
+const float kFrame = 1.0f / 60.0f;
+
+/// Plays the game scene just loaded until its run ends (and a few seconds more, so that
+/// what the end pays is in the record) or `r.timeBound` seconds of game time pass.
+void PlayLoaded(Runtime& rt, SimResult& r) {
+    const float start = Time::time;
+    Input::BeginFrame();
+    rt.Frame(kFrame);
+    GameController* gc = GameController::Instance;
+    if (!gc || !gc->startError().empty()) {
+        r.error = gc ? gc->startError() : "the game scene has no run controller";
+        return;
+    }
+    r.started = true;
+    float after = -1;
+    r.fuelLowest = game::Vehicle::fuel;
+    while (Time::time - start < r.timeBound && (after < 0 || Time::time < after)) {
+        Input::BeginFrame();
+        rt.Frame(kFrame);
+        if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
+        if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
+    }
+    gc = GameController::Instance;
+    r.finished = GameController::isFinished;
+    r.gameOver = GameController::isGameover;
+    if (gc) {
+        r.reason = gc->gameOverReason();
+        r.piecesLaid = gc->piecesLaid();
+        r.distance = gc->reachedDistance;
+        r.totalRewardG = gc->totalRewardG;
+        r.killBonus = gc->killBonus;
+        r.lootBonus = gc->lootBonus;
+        r.timeBonus = gc->timeBonus;
+        r.vipBonus = gc->vipBonus;
+        r.totalBonusG = gc->totalBonusG;
+        r.badges = gc->badgesEarned;
+        r.resets = gc->resetCount;
+        r.packsPlaced = gc->packsPlaced;
+        r.packsCollected = gc->packsCollected;
+        if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
+    }
+    r.time = GameController::timeCount;
+    r.lootG = GameController::lootG;
+    r.fuelEnd = game::Vehicle::fuel;
+    r.simulated = Time::time - start;
+}
+
+} // namespace
 
 SimResult PlayStage(const SimRun& run) {
     SimResult r;
@@ -51,51 +106,76 @@ SimResult PlayStage(const SimRun& run) {
     SceneManager::LoadSceneNow("Game");
     Bot bot(run.style);
     bot.Attach(rt);
-    const float dt = 1.0f / 60.0f;
-    Input::BeginFrame();
-    rt.Frame(dt);
-    GameController* gc = GameController::Instance;
-    if (!gc || !gc->startError().empty()) {
-        r.error = gc ? gc->startError() : "the game scene has no run controller";
+    PlayLoaded(rt, r);
+    if (!r.started) {
         r.moneyAfter = game::Data::Load<game::PlayerData>().money;
         return r;
     }
-    r.started = true;
-    // a few seconds more after the end, so that what the end pays is in the record
-    float after = -1;
-    r.fuelLowest = game::Vehicle::fuel;
-    while (Time::time < r.timeBound && (after < 0 || Time::time < after)) {
-        Input::BeginFrame();
-        rt.Frame(dt);
-        if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
-        if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
-    }
-    gc = GameController::Instance;
-    r.finished = GameController::isFinished;
-    r.gameOver = GameController::isGameover;
-    if (gc) {
-        r.reason = gc->gameOverReason();
-        r.piecesLaid = gc->piecesLaid();
-        r.distance = gc->reachedDistance;
-        r.totalRewardG = gc->totalRewardG;
-        r.killBonus = gc->killBonus;
-        r.lootBonus = gc->lootBonus;
-        r.timeBonus = gc->timeBonus;
-        r.vipBonus = gc->vipBonus;
-        r.totalBonusG = gc->totalBonusG;
-        r.badges = gc->badgesEarned;
-        r.resets = gc->resetCount;
-        r.packsPlaced = gc->packsPlaced;
-        r.packsCollected = gc->packsCollected;
-        if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
-    }
-    r.time = GameController::timeCount;
-    r.lootG = GameController::lootG;
-    r.fuelEnd = game::Vehicle::fuel;
-    r.simulated = Time::time;
     PlayerPrefs::Save();
     r.moneyAfter = game::Data::Load<game::PlayerData>().money;
     return r;
+}
+
+} // namespace deadline::app
+
+namespace deadline::app {
+
+std::vector<ChallengeLap> PlayChallenge(const ChallengeRun& run) {
+    std::vector<ChallengeLap> laps;
+    Application::SetHeadless(true);
+    Runtime rt;
+    content::RegisterAll();
+    game::GameProfiles::EnsureLoaded();
+    if (!run.vehicle.empty()) game::Data::Player().vehicle = run.vehicle;
+    const std::vector<const game::GameProfile*> profiles = game::GameProfiles::ChallengeLaps();
+    Bot bot;
+    bot.Attach(rt);
+    for (int i = 1; run.laps <= 0 || i <= run.laps; ++i) {
+        ChallengeLap lap;
+        lap.index = i;
+        game::PlayerData& player = game::Data::Player();
+        game::SceneLoader::flag = i == 1 ? "newChallenge" : "challenge";
+        // every lap is a function of the seed and its number, however long its answer took
+        Random::InitState(run.seed + static_cast<uint64_t>(i - 1));
+        for (const auto& v : player.vehicleList)
+            if (v.name == player.vehicle && i > 1) {
+                const int at = v.nowChallenge.currentGameProfile;
+                if (at >= 0 && at < static_cast<int>(profiles.size()) && profiles[at]) lap.profile = profiles[at]->name;
+                lap.lapNumber = profiles.empty() ? 0 : v.nowChallenge.totalPass / static_cast<int>(profiles.size());
+            }
+        if (i == 1 && !profiles.empty() && profiles[0]) lap.profile = profiles[0]->name;
+        const game::GameProfile* profile = game::GameProfiles::Find(lap.profile);
+        lap.run.stage = lap.profile;
+        lap.run.seed = run.seed + static_cast<uint64_t>(i - 1);
+        lap.run.timeBound = profile ? StageTimeBound(profile->length, profile->minKPH) : 600;
+        lap.run.moneyBefore = player.money;
+        SceneManager::LoadSceneNow("Game");
+        PlayLoaded(rt, lap.run);
+        GameController* gc = GameController::Instance;
+        if (gc && gc->logPosted) {
+            lap.posted = true;
+            lap.log = gc->postedLog;
+            // the answer comes over the network, in wall-clock time; frames go on meanwhile
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(run.answerWait));
+            while (GameController::Instance == gc && !gc->apiAnswered && engine::HttpClient::Get().inFlight() > 0 &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Input::BeginFrame();
+                rt.Frame(kFrame);
+            }
+            lap.accepted = gc->apiAnswered;
+            lap.answer = gc->apiResult;
+        }
+        lap.run.moneyAfter = game::Data::Player().money;
+        laps.push_back(std::move(lap));
+        const ChallengeLap& last = laps.back();
+        if (run.afterLap) run.afterLap(last);
+        if (!last.run.started || !last.run.finished) break;
+    }
+    PlayerPrefs::Save();
+    return laps;
 }
 
 } // namespace deadline::app

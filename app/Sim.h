@@ -2,9 +2,11 @@
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
 #include "app/Bot.h"
+#include "game/data/PlayerData.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,37 @@ struct SimResult {
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }
 };
+
+/// A challenge played headless from a new one: lap after lap with carry-over.
+struct ChallengeRun {
+    /// empty keeps the record's vehicle
+    std::string vehicle;
+    uint64_t seed = 0;
+    /// laps to play at most; 0: until the first game over
+    int laps = 0;
+    /// wall-clock seconds to wait after a lap for the service's answer to its log
+    float answerWait = 2;
+    /// called after each lap, before the next one loads (tests)
+    std::function<void(const struct ChallengeLap&)> afterLap;
+};
+
+struct ChallengeLap {
+    /// 1 for the first lap
+    int index = 0;
+    SimResult run;
+    /// the stage profile of the lap, and its lap number (laps passed over the lap profiles)
+    std::string profile;
+    int lapNumber = 0;
+    /// the log the lap posted, with the challenge's running totals
+    game::PlayerData::VehicleData::Challenge log;
+    bool posted = false;
+    /// the service answered below 400
+    bool accepted = false;
+    std::string answer;
+};
+
+/// Plays a challenge in one fresh runtime. The data folder must be set before.
+std::vector<ChallengeLap> PlayChallenge(const ChallengeRun& run);
 
 /// the time bound of a stage: twice what the minimum pace allows, and a minute
 float StageTimeBound(int length, float minKPH);

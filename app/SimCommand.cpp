@@ -23,7 +23,46 @@ struct SimOptions {
     int runs = 1;
     bool json = false;
     bool noCoast = false, ignorePacks = false;
+    bool challenge = false;
+    int laps = 0;
 };
+
+int Challenge(const SimOptions& o) {
+    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = o.vehicle, .seed = o.seed, .laps = o.laps});
+    nlohmann::json out = nlohmann::json::array();
+    bool ended = !laps.empty();
+    for (const ChallengeLap& l : laps) {
+        const auto& c = l.log;
+        const std::string post = !l.posted ? "not posted" : l.accepted ? "accepted" : "no answer";
+        ended = ended && l.run.started;
+        if (o.json) {
+            out.push_back({{"lap", l.index},
+                           {"profile", l.profile},
+                           {"lapNumber", l.lapNumber},
+                           {"started", l.run.started},
+                           {"error", l.run.error},
+                           {"finished", l.run.finished},
+                           {"gameOver", l.run.gameOver},
+                           {"reason", l.run.reason},
+                           {"time", l.run.time},
+                           {"distance", l.run.distance},
+                           {"log", nlohmann::json::parse(c.ToJson())},
+                           {"posted", l.posted},
+                           {"accepted", l.accepted}});
+        } else if (!l.run.started) {
+            fmt::print("lap {} profile={} not started: {}\n", l.index, l.profile, l.run.error);
+        } else {
+            fmt::print("lap {} profile={} lapNumber={} {} time={:.1f}s distance={:.1f}m | totals: meter={:.1f} "
+                       "time={:.1f}s kill={} loot={} pass={} next={} health={:.0f} fuel={:.0f} ammo={:.0f} | post {}\n",
+                       l.index, l.profile, l.lapNumber,
+                       l.run.finished ? "finished" : l.run.gameOver ? "game over (" + l.run.reason + ")" : "not ended",
+                       l.run.time, l.run.distance, c.totalMeter, c.totalTime, c.totalKill, c.totalLoot, c.totalPass,
+                       c.currentGameProfile, c.health, c.fuel, c.ammo, post);
+        }
+    }
+    if (o.json) fmt::print("{}\n", nlohmann::json{{"laps", out}}.dump(2));
+    return ended ? 0 : 1;
+}
 
 const char* const kPackKinds[] = {"repair", "fuel", "ammo", "loot"};
 
@@ -53,6 +92,14 @@ int Sim(const SimOptions& o) {
             return 1;
         }
         engine::Application::SetPersistentDataPath(temp);
+    }
+    if (o.challenge) {
+        int status = Challenge(o);
+        if (!temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(temp, ec);
+        }
+        return status;
     }
     bool allEnded = true;
     double simulated = 0;
@@ -120,6 +167,11 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
     sub.add_flag("--json", o.json, "Print the runs as JSON");
     sub.add_flag("--no-coast", o.noCoast, "The bot keeps the throttle full at top speed, as an impatient player does");
     sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs");
+    sub.add_flag("--challenge", o.challenge,
+                 "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
+    sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     sub.fallthrough();
     sub.callback([] { ExitStatus() = Sim(o); });
 }};

@@ -2,6 +2,7 @@
 
 #include "app/Commands.h"
 #include "content/Content.h"
+#include "content/vehicles/VehicleSheet.h"
 #include "engine/core/Engine.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
@@ -19,8 +20,9 @@ constexpr const char* kCheckHelp =
     "Check every stage file and the index against the designer rules: length and pack distances above 0, "
     "a start piece whose road can always go on, the boss deployed before the finish, chances and the bonus "
     "requirement within 0..1, stage names that exist, the campaign chain in index order, at least one "
-    "campaign stage and one challenge lap, and pack templates that carry the tag \"Supplement\", a trigger "
-    "and a Supplement of their kind. Each failure is printed with its file and field; the exit status "
+    "campaign stage and one challenge lap, pack templates that carry the tag \"Supplement\", a trigger "
+    "and a Supplement of their kind, numbers within their ranges, template paths that stay inside the game's "
+    "folders, and every vehicle's sheet readable. Each failure is printed with its file and field; the exit status "
     "is 1 when any check fails.\n"
     "Templates are checked against this build: a path under a folder in which the build registers no "
     "template yet (say \"Enemies/\" before the zombies exist) is skipped with a note, while a path under a "
@@ -47,7 +49,9 @@ int Check(bool fullBuild, bool verbose) {
     engine::Runtime runtime;
     content::RegisterAll();
     GameProfiles::LoadAll(GameProfiles::DefaultFolder());
-    const auto report = game::StageCheck::All(game::StageCheckOptions{.fullBuild = fullBuild});
+    auto report = game::StageCheck::All(game::StageCheckOptions{.fullBuild = fullBuild});
+    // a run on a vehicle whose sheet is broken would play without its tuning
+    for (auto& [file, reason] : content::VehicleSheet::CheckAll()) report.failures.push_back({file, "", reason});
     for (const auto& f : report.failures) fmt::print("{}\n", f.ToString());
     if (verbose)
         for (const auto& n : report.notes) fmt::print("note: {}\n", n.ToString());

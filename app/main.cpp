@@ -21,8 +21,11 @@ int main(int argc, char** argv) {
         ->each([&](const std::string&) { o.seedSet = true; });
     cli.add_option("--data-dir", o.dataDir, "Data folder (default $DEADLINE_DATA_DIR, $XDG_DATA_HOME/deadline)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's data files (stage profiles, texts)");
-    cli.add_option("--stage", o.stage, "Stage the game scene plays when started directly (default 1.1)");
+    cli.add_option("--stage", o.stage, "Start straight in this stage (the game scene plays 1.1 unless told)");
     cli.add_option("--screenshot", o.screenshot, "Write the last rendered frame to this PNG and exit");
+    cli.add_option("--press", o.press,
+                   "Click the UI object at this path (e.g. Canvas/Modes/Main/Buttons/Setting), one a second, "
+                   "in the order given (\"type:TEXT\" types TEXT); for a look at a menu");
     cli.require_subcommand(0, 1);
     // global options may also follow a sub-command (`deadline record show --data-dir D`);
     // what a sub-command does not know falls through to its parents (inherited)

@@ -62,6 +62,8 @@ function(deadline_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   deadline_executable(${name} SOURCES ${ARG_SOURCES}
     DEPS ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # tests read the game's data files through this one absolute folder (tests/support/Assets.h)
+  target_compile_definitions(${name} PRIVATE DEADLINE_TEST_ASSETS="${CMAKE_SOURCE_DIR}/assets")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60)

@@ -4,6 +4,7 @@
 #include "content/audio/AudioContent.h"
 #include "content/packs/Packs.h"
 #include "content/road/Road.h"
+#include "content/scenes/FrontScenes.h"
 #include "content/scenes/GameScene.h"
 #include "content/scenes/WorldScene.h"
 #include "content/showcase/Showcase.h"
@@ -38,9 +39,10 @@ void RegisterAll() {
     packs::Register();
     scenes::RegisterGame();
     scenes::RegisterWorld();
+    scenes::RegisterEnter();
+    scenes::RegisterStories();
 }
 
-// until the entry scene and the world menu exist, a plain start plays a stage
-std::string DefaultScene() { return "Game"; }
+std::string DefaultScene() { return "Enter"; }
 
 } // namespace content

@@ -7,7 +7,7 @@ namespace content {
 
 /// Registers every scene builder and template. Safe to call more than once.
 void RegisterAll();
-/// the scene a plain start opens
+/// the scene a plain start opens: the entry scene
 std::string DefaultScene();
 
 } // namespace content

@@ -1,6 +1,7 @@
 #include "server/LeaderboardService.h"
 
 #include "game/data/Envelope.h"
+#include "game/data/TextLimits.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -151,13 +152,6 @@ bool IsUuid(std::string_view s) {
     return true;
 }
 
-bool HasControl(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7f;
-    });
-}
-
 } // namespace
 
 std::string LeaderboardService::CheckLogShape(std::string_view json) {
@@ -171,15 +165,6 @@ std::string LeaderboardService::CheckLogShape(std::string_view json) {
     });
     if (!missing.empty()) return "no field \"" + missing + "\"";
     return {};
-}
-
-std::string LeaderboardService::CutUtf8(std::string text, size_t bytes) {
-    if (text.size() <= bytes) return text;
-    size_t n = bytes;
-    // step back over continuation bytes to the start of the sequence that does not fit
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    text.resize(n);
-    return text;
 }
 
 Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& country, const std::string& datetime) {
@@ -199,13 +184,13 @@ Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& c
         return Bad(std::string("not a challenge log: ") + e.what());
     }
     // the name field of an older game took any length; such a name is shortened, not refused
-    log.playerName = CutUtf8(std::move(log.playerName), options_.textLimit);
+    log.playerName = game::CutUtf8(std::move(log.playerName), options_.textLimit);
     const std::pair<const char*, const std::string*> texts[] = {
         {"guid", &log.guid}, {"vehicle", &log.vehicle}, {"playerName", &log.playerName}, {"device", &log.device}};
     for (auto [name, text] : texts) {
         if (text->size() > options_.textLimit)
             return Bad(std::string(name) + " longer than " + std::to_string(options_.textLimit) + " bytes");
-        if (HasControl(*text)) return Bad(std::string(name) + " holds control characters");
+        if (game::HasControl(*text)) return Bad(std::string(name) + " holds control characters");
     }
     if (!IsUuid(log.guid)) return Bad("guid is not a UUID");
     if (log.vehicle.empty()) return Bad("vehicle is empty");
@@ -228,7 +213,7 @@ Reply LeaderboardService::AddLog(std::string_view formBody, const std::string& c
         return Bad("totalMeter is more than any vehicle drives in totalTime");
 
     // a country code longer than any real one is the proxy's mistake, not the player's
-    const std::string& where = country.size() <= options_.textLimit && !HasControl(country) ? country : std::string();
+    const std::string& where = country.size() <= options_.textLimit && !game::HasControl(country) ? country : std::string();
     LeaderboardStore::AddResult stored = store_.AddLog(log, where, datetime);
     if (stored.kind == LeaderboardStore::AddResult::Refused) return Bad(stored.message);
     if (stored.kind != LeaderboardStore::AddResult::Stored) {

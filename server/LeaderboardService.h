@@ -66,8 +66,6 @@ public:
     /// why `json` is not a log as the game writes it; "" when it is (the field values are
     /// checked after reading)
     static std::string CheckLogShape(std::string_view json);
-    /// `text` cut to at most `bytes` bytes without splitting a UTF-8 sequence
-    static std::string CutUtf8(std::string text, size_t bytes);
 
 private:
     LeaderboardStore& store_;

@@ -1,7 +1,10 @@
 // The leaderboard service on loopback: AddLog and GetLog from 4 client threads with
 // kept-alive connections. items_per_second is requests per second over all threads.
 
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "game/data/SaveLoad.h"
+#include "game/online/Api.h"
 #include "game/data/Envelope.h"
 #include "server/GuardedServer.h"
 #include "server/LeaderboardService.h"
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <thread>
 #include <fmt/format.h>
 
 namespace {
@@ -92,5 +96,41 @@ void BM_ServiceGetLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ServiceGetLog)->Threads(4)->UseRealTime()->MinTime(2.0);
+
+// What a lap's end costs the frame for its log: enciphering the record and handing the
+// post to the client. The transfer itself runs between frames; it is let to finish outside
+// the timing so that transfers do not pile up.
+struct Poster : engine::Behaviour {
+    int answers = 0;
+};
+
+void BM_ChallengeLapPost(benchmark::State& state) {
+    Service& s = TheService();
+    // the game reads its endpoint once per process, and seals with the save file's phrase
+    ::setenv("DEADLINE_ENDPOINT", s.http.Url("/game/kvr/").c_str(), 1);
+    game::SaveLoad::encryptionKey = kPass;
+    engine::Application::SetHeadless(true);
+    engine::Runtime rt;
+    Poster* poster = engine::GameObject::Create("Poster")->AddComponent<Poster>();
+    leaderboard::Challenge log{.guid = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b", .vehicle = "Golf",
+                               .playerName = "Player", .device = "Linux", .health = 120, .fuel = 40, .ammo = 90,
+                               .totalMeter = 1800, .totalTime = 240, .totalKill = 31, .totalLoot = 4, .totalPass = 3,
+                               .currentGameProfile = 3};
+    for (auto _ : state) {
+        log.totalMeter += 1;
+        log.totalTime += 0.1f;
+        poster->StartCoroutine(game::Api::Post("api.php?action=AddLog", game::SaveLoad::Encrypt(log.ToJson()),
+                                               [poster](const std::string&) { ++poster->answers; }));
+        state.PauseTiming();
+        for (int i = 0; i < 2000 && engine::HttpClient::Get().inFlight() > 0; ++i) {
+            rt.Frame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.ResumeTiming();
+    }
+    if (poster->answers != static_cast<int>(state.iterations())) state.SkipWithError("not every log was taken");
+    state.counters["accepted"] = poster->answers;
+}
+BENCHMARK(BM_ChallengeLapPost)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

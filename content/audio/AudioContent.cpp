@@ -33,7 +33,8 @@ GameObject* BuildSourceTemplate(const PoolRow& pool) {
     return g;
 }
 
-// every row is rendered once per process, whoever asks first
+// Every row's clips are made once per process, whoever asks first; their samples only
+// when something plays them (a headless run renders none), or when the warmer gets there.
 const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
     static std::map<const SoundRow*, std::vector<AudioClipPtr>> rendered;
     auto [it, fresh] = rendered.try_emplace(&row);
@@ -41,7 +42,7 @@ const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
     for (int v = 0; v < row.clips; ++v) {
         synth::Recipe recipe = row.recipe(v);
         recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
-        if (AudioClipPtr clip = synth::Render(recipe)) it->second.push_back(std::move(clip));
+        if (AudioClipPtr clip = synth::RenderDeferred(recipe)) it->second.push_back(std::move(clip));
         else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
     }
     return it->second;
@@ -85,6 +86,13 @@ const std::vector<std::shared_ptr<game::AudioAsset>>& Assets() {
 std::vector<AudioClipPtr> Clips(std::string_view asset, std::string_view group) {
     const SoundRow* row = FindSound(asset, group);
     return row ? RowClips(*row) : std::vector<AudioClipPtr>{};
+}
+
+std::vector<AudioClipPtr> AllClips() {
+    std::vector<AudioClipPtr> out;
+    for (const SoundRow& row : SoundTable())
+        for (const AudioClipPtr& c : RowClips(row)) out.push_back(c);
+    return out;
 }
 
 GameObject* CreateAudioBox() {

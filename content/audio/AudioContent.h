@@ -31,6 +31,9 @@ const std::vector<std::shared_ptr<game::AudioAsset>>& Assets();
 /// their own sources without a box; empty for a pair not in the table.
 std::vector<engine::AudioClipPtr> Clips(std::string_view asset, std::string_view group);
 
+/// Every clip of the sound table, in table order (deferred: nothing is rendered by this).
+std::vector<engine::AudioClipPtr> AllClips();
+
 /// Master with Music, Effects and UI under it; their volumes are exposed as
 /// "MasterVolume", "MusicVolume", "EffectVolume" and "UIVolume" (dB).
 const engine::AudioMixerPtr& Mixer();

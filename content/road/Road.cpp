@@ -1,5 +1,8 @@
 #include "content/road/Road.h"
 
+#include "content/road/Blocks.h"
+#include "content/road/Scenery.h"
+
 #include "game/run/LevelObject.h"
 #include "game/run/RoadModule.h"
 #include "game/run/RockGroup.h"
@@ -28,10 +31,7 @@ struct Paints {
     std::shared_ptr<Material> red = std::make_shared<Material>("Red", Color{0.78f, 0.18f, 0.14f, 1});
     std::shared_ptr<Material> white = std::make_shared<Material>("White", Color{0.93f, 0.93f, 0.93f, 1});
     std::shared_ptr<Material> wood = std::make_shared<Material>("Wood", Color{0.48f, 0.33f, 0.2f, 1});
-    std::shared_ptr<Material> leaves = std::make_shared<Material>("Leaves", Color{0.2f, 0.45f, 0.24f, 1});
     std::shared_ptr<Material> stone = std::make_shared<Material>("Stone", Color{0.52f, 0.52f, 0.55f, 1});
-    std::shared_ptr<Material> wall = std::make_shared<Material>("Wall", Color{0.82f, 0.76f, 0.64f, 1});
-    std::shared_ptr<Material> roof = std::make_shared<Material>("Roof", Color{0.55f, 0.24f, 0.18f, 1});
     std::shared_ptr<Material> water = std::make_shared<Material>("Water", Color{0.2f, 0.35f, 0.5f, 1});
     std::shared_ptr<Material> rust = std::make_shared<Material>("Rust", Color{0.45f, 0.28f, 0.18f, 1});
     std::shared_ptr<Material> hay = std::make_shared<Material>("Hay", Color{0.85f, 0.74f, 0.4f, 1});
@@ -44,16 +44,6 @@ Paints& P() {
 }
 
 // ---- building blocks ----
-
-GameObject* Block(Transform* parent, const char* name, PrimitiveType type, const std::shared_ptr<Material>& m,
-                  Vector3 pos, Vector3 scale, Vector3 euler = {}) {
-    GameObject* g = CreatePrimitive(type, m, parent);
-    g->name = name;
-    g->transform()->SetLocalPosition(pos);
-    g->transform()->SetLocalScale(scale);
-    g->transform()->SetLocalEulerAngles(euler);
-    return g;
-}
 
 /// a block the vehicle drives on or bumps into (layer 0)
 GameObject* Solid(Transform* parent, const char* name, const std::shared_ptr<Material>& m, Vector3 pos, Vector3 scale,
@@ -99,24 +89,9 @@ void Ground(Transform* t, float z0, float z1, bool kerbs = true, bool asphalt = 
             Solid(t, "Kerb", P().kerb, {side * (kKerbX + 0.5f), 0.5f, mid}, {1, 1, len});
 }
 
-void Tree(Transform* t, Vector3 at, float height) {
-    GameObject* tree = GameObject::Create("Tree", t);
-    tree->transform()->SetLocalPosition(at);
-    Block(tree->transform(), "Trunk", PrimitiveType::Cylinder, P().wood, {0, height * 0.2f, 0},
-          {0.35f, height * 0.2f, 0.35f});
-    Block(tree->transform(), "Crown", PrimitiveType::Cone, P().leaves, {0, height * 0.62f, 0},
-          {height * 0.42f, height * 0.7f, height * 0.42f});
-}
+void Tree(Transform* t, Vector3 at, float height) { scenery::Tree(t, at, height); }
 
-void House(Transform* t, Vector3 at, Vector3 size, float yaw) {
-    GameObject* h = GameObject::Create("House", t);
-    h->transform()->SetLocalPosition(at);
-    h->transform()->SetLocalEulerAngles({0, yaw, 0});
-    Solid(h->transform(), "Walls", P().wall, {0, size.y / 2, 0}, size);
-    Block(h->transform(), "Roof", PrimitiveType::Wedge, P().roof, {0, size.y + size.y * 0.25f, 0},
-          {size.x + 0.4f, size.y * 0.5f, size.z + 0.4f});
-    Block(h->transform(), "Door", PrimitiveType::Cube, P().wood, {0, 0.9f, -size.z / 2 - 0.02f}, {1, 1.8f, 0.05f});
-}
+void House(Transform* t, Vector3 at, Vector3 size, float yaw) { scenery::House(t, at, size, yaw); }
 
 void Gate(Transform* t, float z, const std::shared_ptr<Material>& banner) {
     for (float side : {-1.0f, 1.0f})
@@ -146,6 +121,8 @@ GameObject* Straight() {
     Ground(g->transform(), -20, 20);
     Tree(g->transform(), {-12, 0, -10}, 6);
     Tree(g->transform(), {13, 0, 8}, 5.5f);
+    scenery::Prop(g->transform(), {-6.5f, 0, 4});
+    scenery::Prop(g->transform(), {7, 0, -8});
     return g;
 }
 
@@ -170,6 +147,7 @@ GameObject* Ramp() {
     Slope(t, "Landing", -4, 1.6f, 14, 0, kRoadHalfWidth * 2, P().dirt);
     for (float side : {-1.0f, 1.0f}) {
         Block(t, "Chevron", PrimitiveType::Cube, P().red, {side * (kRoadHalfWidth + 0.6f), 0.6f, -23}, {0.3f, 1.2f, 0.3f});
+        scenery::WarningLamp(t, {side * (kRoadHalfWidth + 0.6f), 1.4f, -23}, {1, 0.55f, 0.05f, 1});
         Tree(t, {side * 12.5f, 0, 18}, 6.5f);
     }
     return g;
@@ -190,6 +168,7 @@ GameObject* Bridge() {
         // the banks' edges: a wall along the gap so nothing rolls off the bank beside the deck
         Solid(t, "BankWall", P().stone, {side * (deckHalf + 7.25f), 0.5f, -15.25f}, {14.5f - 1, 1, 0.5f});
         Solid(t, "BankWall", P().stone, {side * (deckHalf + 7.25f), 0.5f, 15.25f}, {14.5f - 1, 1, 0.5f});
+        for (float z : {-15.25f, 15.25f}) scenery::WarningLamp(t, {side * (deckHalf + 0.8f), 1.2f, z}, {1, 0.1f, 0.05f, 1});
     }
     Block(t, "Water", PrimitiveType::Cube, P().water, {0, -9, 0}, {kGroundHalfWidth * 2, 0.1f, 30});
     GameObject* dead = GameObject::Create("DeadZone", t);
@@ -217,6 +196,9 @@ GameObject* Broken() {
         Solid(t, "Chunk", P().asphalt, {side * (kRoadHalfWidth + 1.5f + (i % 3)), 0.12f, -15.0f + i * 6},
               {1.2f, 0.24f, 0.9f}, {0, i * 33.0f, 0});
     }
+    scenery::BurningBarrel(t, {-kRoadHalfWidth - 4, 0, 6});
+    scenery::Prop(t, {5.5f, 0, -6});
+    scenery::Prop(t, {-6, 0, 11});
     return g;
 }
 
@@ -225,7 +207,9 @@ GameObject* Rocks() {
     Transform* t = g->transform();
     Ground(t, -20, 20);
     // a mound beside the road with a pile of loose rocks on it, let go when the vehicle comes near
-    Block(t, "Mound", PrimitiveType::Wedge, P().dirt, {12.5f, 1.5f, 0}, {7, 3, 14}, {0, -90, 0});
+    GameObject* mound = Block(t, "Mound", PrimitiveType::Wedge, P().dirt, {12.5f, 1.5f, 0}, {7, 3, 14}, {0, -90, 0});
+    mound->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    scenery::SeeThrough(mound, P().dirt->color());
     GameObject* pile = GameObject::Create("RockPile", t);
     pile->transform()->SetLocalPosition({12, 3.2f, 0});
     pile->AddComponent<game::RockGroup>();
@@ -236,6 +220,7 @@ GameObject* Rocks() {
                                  {i * 21.0f, i * 37.0f, i * 13.0f});
         rock->AddComponent<BoxCollider>();
         rock->AddComponent<Rigidbody>(RigidbodyDef{.mass = 150, .angularDrag = 0.5f});
+        scenery::SeeThrough(rock, P().stone->color());
     }
     return g;
 }
@@ -285,6 +270,8 @@ GameObject* Fields() {
     Transform* wrecks = level("Wrecks", 2, 2);
     Solid(wrecks, "Wreck", P().rust, {-9, 0.7f, -6}, {2, 1.4f, 4.2f}, {0, 25, 0});
     Solid(wrecks, "Wreck", P().rust, {10, 0.5f, 9}, {2, 1, 4}, {0, -70, 8});
+    scenery::BurningBarrel(wrecks, {-9, 0, -2});
+    scenery::Prop(wrecks, {6.5f, 0, 2});
     Transform* ruins = level("Ruins", 3, 3);
     Solid(ruins, "Ruin", P().stone, {-11, 1.5f, 0}, {4, 3, 0.6f}, {0, 80, 0});
     Solid(ruins, "Ruin", P().stone, {11, 1, -8}, {0.6f, 2, 5});
@@ -302,7 +289,10 @@ GameObject* End() {
     Gate(t, 0, P().red);
     // the road ends here: a row of barriers across it
     for (int i = -3; i <= 3; ++i)
+    {
         Solid(t, "Barrier", i % 2 ? P().red : P().white, {i * 2.2f, 0.6f, 17}, {2, 1.2f, 0.6f});
+        scenery::WarningLamp(t, {i * 2.2f, 1.4f, 17}, {1, 0.5f, 0.05f, 1});
+    }
     Solid(t, "Wall", P().stone, {0, 1.5f, 19.5f}, {kGroundHalfWidth * 2, 3, 1});
     return g;
 }

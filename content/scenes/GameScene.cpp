@@ -1,12 +1,16 @@
 #include "content/scenes/GameScene.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/road/Scenery.h"
 #include "content/scenes/CameraFollow.h"
+#include "content/scenes/Diagnostics.h"
 #include "content/scenes/EndPanels.h"
+#include "content/scenes/HudLayout.h"
 #include "content/packs/Packs.h"
 
 #include "game/front/MainController.h"
 #include "game/front/SceneLoader.h"
+#include "game/front/dressing/SceneDressing.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
@@ -197,6 +201,9 @@ void Build() {
 
     content::audio::CreateAudioBox();
 
+    // scenery between the camera and the car turns see-through
+    content::road::scenery::AddOcclusionFade();
+
     GameObject* loaderObject = GameObject::Create("SceneLoader");
     auto* loader = loaderObject->AddComponent<game::SceneLoader>();
 
@@ -231,8 +238,12 @@ void Build() {
     deadBar->SetFillAmount(0);
     Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14);
 
+    // the read-out stands on a shadow that mirrors it, for the bright skies
+    RectTransform* speedShadow = Box("SpeedShadow", hud->transform(), {1, 0}, {-37, 27}, {220, 70});
+    Text* shadow = Label(speedShadow, "0", 48, TextAnchor::LowerRight, {0, 0, 0, 0.55f});
     RectTransform* speedRect = Box("Speed", hud->transform(), {1, 0}, {-40, 30}, {220, 70});
     Text* speed = Label(speedRect, "0", 48, TextAnchor::LowerRight);
+    shadow->gameObject()->AddComponent<game::TextSync>()->targetText = speed;
     Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
           {1, 1, 1, 0.8f}, false);
 
@@ -327,13 +338,16 @@ void Build() {
     Localize(storyEndBtn->gameObject(), "End/StoryEnd");
     Localize(challengeNextBtn->gameObject(), "End/NextLap");
 
-    RectTransform* pause = Panel("PausePanel", root, "PAUSED", Color::white());
+    RectTransform* pause = Panel("PausePanel", root, "PAUSED", Color::white(), {560, 520});
     Transform* pauseCard = pause->transform()->GetChild(0);
-    Button* resumeBtn = MakeButton("ResumeButton", pauseCard, {0.5f, 0.5f}, {0, 40}, {240, 64}, "RESUME",
+    Button* resumeBtn = MakeButton("ResumeButton", pauseCard, {0.5f, 0.5f}, {0, 90}, {240, 64}, "RESUME",
                                    {0.25f, 0.6f, 0.3f, 1});
-    Button* restartBtn = MakeButton("RestartButton", pauseCard, {0.5f, 0.5f}, {0, -40}, {240, 64}, "RESTART",
+    Button* restartBtn = MakeButton("RestartButton", pauseCard, {0.5f, 0.5f}, {0, 10}, {240, 64}, "RESTART",
                                     {0.25f, 0.45f, 0.7f, 1});
-    Button* pauseExitBtn = MakeButton("ExitButton", pauseCard, {0.5f, 0.5f}, {0, -120}, {240, 64}, "EXIT",
+    Button* arrangeBtn = MakeButton("ArrangeButton", pauseCard, {0.5f, 0.5f}, {0, -70}, {300, 64}, "ARRANGE",
+                                    {0.45f, 0.4f, 0.2f, 1});
+    Localize(arrangeBtn->gameObject(), "Hud/Arrange");
+    Button* pauseExitBtn = MakeButton("ExitButton", pauseCard, {0.5f, 0.5f}, {0, -150}, {240, 64}, "EXIT",
                                       {0.3f, 0.3f, 0.35f, 1});
 
     RectTransform* gameOver = Panel("GameOverPanel", root, "WRECKED", {1, 0.4f, 0.35f, 1});
@@ -345,6 +359,11 @@ void Build() {
     Localize(overCard->Find("Title")->gameObject(), "GameOver/Title");
     Localize(gameoverReplayBtn->gameObject(), "End/Retry");
     Localize(overExitBtn->gameObject(), "End/Exit");
+
+    // the player's own places for the joystick, the skill and the pause button
+    game::HudLayoutEditor* layout = BuildHudLayout(
+        root, GameHudControls(stickArea, skillGroup, pauseBtn->rectTransform()), pause->gameObject());
+    arrangeBtn->onClick.AddBinding(layout, "Open");
 
     game::SafeGroundScaner* scanner = BuildSafeGroundScaner();
 
@@ -446,6 +465,7 @@ void Build() {
     challengeNextBtn->onClick.AddBinding(loader, "LoadAsync", std::string("Game"));
     storyEndBtn->onClick.AddBinding(loader, "LoadAsync", SceneManager::IsRegistered("StoryEnd") ? "StoryEnd" : menu);
 
+    AddDiagnostics();
     run->SetActive(true);
 }
 

@@ -2,6 +2,12 @@
 
 #include "game/data/PlayerData.h"
 
+#include "engine/core/Application.h"
+#include "engine/render/Textures.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace content::scenes {
 
 using namespace engine;
@@ -62,6 +68,22 @@ Canvas* MenuCanvas(const std::string& name, int sortingOrder) {
     Canvas* c = CreateCanvas(name, {1280, 720}, 0.5f);
     c->sortingOrder = sortingOrder;
     return c;
+}
+
+void RegisterRingSprite() {
+    static bool made = false;
+    if (Application::isHeadless() || made) return;
+    made = true;
+    constexpr int n = 96;
+    auto tex = std::make_shared<Texture2D>(n, n, "HintRing");
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            tex->SetPixel(x, y, {1, 1, 1, std::clamp(1 - std::abs(r - 0.82f) / 0.12f, 0.0f, 1.0f)});
+        }
+    tex->Apply();
+    Textures::Register(kRingSprite, tex);
 }
 
 void NameToken(Text* t, const std::string& key) {

@@ -37,6 +37,10 @@ engine::ui::Button* MenuButton(const std::string& name, engine::Transform* paren
                                engine::Color c = palette::kButton, int fontSize = 24);
 /// a scene's root canvas at 1280 x 720
 engine::ui::Canvas* MenuCanvas(const std::string& name, int sortingOrder = 0);
+/// a soft ring, the sprite of hint rings and tap markers
+inline constexpr const char* kRingSprite = "ui/hint_ring";
+/// makes the ring's picture, once, where something draws it
+void RegisterRingSprite();
 /// a text translated with the player's name in its {Name} token
 void NameToken(engine::ui::Text* t, const std::string& key);
 

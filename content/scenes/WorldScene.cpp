@@ -19,9 +19,6 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
 #include "engine/render/Render.h"
-#include "engine/render/Textures.h"
-
-#include <cmath>
 
 namespace content::scenes {
 
@@ -39,24 +36,6 @@ GameObject* Solid(PrimitiveType type, Color c, Vector3 pos, Vector3 scale, Trans
     g->transform()->SetLocalPosition(pos);
     g->transform()->SetLocalScale(scale);
     return g;
-}
-
-/// a soft ring for the hint; pictures are made only where something draws them
-void RegisterRing() {
-    static bool made = false;
-    if (Application::isHeadless() || made) return;
-    made = true;
-    constexpr int n = 96;
-    auto tex = std::make_shared<Texture2D>(n, n, "HintRing");
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float a = std::clamp(1 - std::abs(r - 0.82f) / 0.12f, 0.0f, 1.0f);
-            tex->SetPixel(x, y, {1, 1, 1, a});
-        }
-    tex->Apply();
-    Textures::Register("ui/hint_ring", tex);
 }
 
 GameObject* ModeCamera(Transform* parent, WorldController::Mode mode, Vector3 at, Vector3 lookAt, float fov) {
@@ -90,12 +69,15 @@ game::DialogModal* Dialog(Transform* list, const std::string& name, const std::s
     d->canvasGroup = group;
     Button* ok = MenuButton("OkButton", boxRt->transform(), {0.5f, 0}, {0, 24}, {200, 56}, "OK", palette::kGo);
     ok->onClick.AddBinding(d, "Close");
+    // Escape and Enter both close it: it only says something
+    ok->backButton = true;
+    ok->shortcutKeys = {Key::Return};
     return d;
 }
 
 void Build() {
     game::GameProfiles::EnsureLoaded();
-    RegisterRing();
+    RegisterRingSprite();
 
     RenderSettings::SetFog(true);
     RenderSettings::SetFogMode(FogMode::Linear);
@@ -133,7 +115,7 @@ void Build() {
     GameObject* cameras = GameObject::Create("Cameras");
     using Mode = WorldController::Mode;
     ModeCamera(cameras->transform(), Mode::Main, {-5.5f, 2.6f, -6.5f}, {0.8f, 0.8f, 0}, 50);
-    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 5, -22}, kMapsAt + Vector3{0, 0, 20}, 55);
+    ModeCamera(cameras->transform(), Mode::Campaign, kMapsAt + Vector3{0, 8, -32}, kMapsAt + Vector3{0, 0, 12}, 55);
     ModeCamera(cameras->transform(), Mode::Vehicle, {-4, 1.8f, -4.5f}, {1.2f, 0.6f, 0}, 45);
     ModeCamera(cameras->transform(), Mode::Challenge, {5.5f, 2.4f, -6}, {-0.8f, 0.8f, 0}, 50);
     ModeCamera(cameras->transform(), Mode::Setting, {0, 6, -9}, {0, 0, 2}, 50);
@@ -187,7 +169,7 @@ void Build() {
 
     RectTransform* ring = Box("HighLight", root, {0.5f, 0.5f}, {0, 0}, {110, 110});
     Image* ringImage = Fill(ring, {1, 0.85f, 0.25f, 1});
-    ringImage->sprite.key = "ui/hint_ring";
+    ringImage->sprite.key = kRingSprite;
     ring->transform()->SetPosition({-720, -720, 0});
     world->highLight = ringImage;
 

@@ -5,6 +5,7 @@
 #include "content/vehicles/VehicleSheet.h"
 #include "content/vehicles/Vehicles.h"
 
+#include "game/front/dressing/SceneDressing.h"
 #include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/Vehicle.h"
@@ -197,6 +198,7 @@ GameObject* BuildFire(Transform* parent) {
     ps->lights.maxLights = 3;
     ps->lights.range = 4;
     ps->lights.color = Color(1, 0.55f, 0.2f);
+    g->AddComponent<game::ParticleSystemListFlicker>()->particle = ps;
     g->SetActive(false);
     return g;
 }
@@ -242,7 +244,8 @@ Animator* BuildDriver(Transform* parent, const Looks& m) {
 
 GameObject* BuildGolf() {
     const Looks& m = Shared();
-    VehicleSheet sheet = VehicleSheet::Load("Golf");
+    std::string sheetError;
+    VehicleSheet sheet = VehicleSheet::Load("Golf", &sheetError);
 
     GameObject* root = GameObject::Create("Golf");
     root->tag = "Player";
@@ -280,6 +283,7 @@ GameObject* BuildGolf() {
 
     auto* vehicle = root->AddComponent<game::Vehicle>();
     vehicle->title = sheet.title;
+    vehicle->sheetError = sheetError;
     vehicle->fuelConsumption = sheet.fuelConsumption;
     vehicle->unlockCost = sheet.unlockCost;
     vehicle->upgradeCost = sheet.upgradeCost;

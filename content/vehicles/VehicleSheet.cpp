@@ -4,6 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,7 +38,19 @@ int Int(const json& j, const char* key) {
     return v.get<int>();
 }
 
-float Float(const json& j, const char* key) { return Field(j, key, json::value_t::number_float, "a number").get<float>(); }
+float Float(const json& j, const char* key, double min, double max) {
+    const double v = Field(j, key, json::value_t::number_float, "a number").get<double>();
+    if (!(v >= min && v <= max)) throw SheetError{key, fmt::format("{} is outside {}..{}", v, min, max)};
+    return static_cast<float>(v);
+}
+
+/// a number in 0..1 (colour channels, chances)
+float Unit(const json& v, const std::string& where) {
+    if (!v.is_number()) throw SheetError{where, "is not a number"};
+    const double d = v.get<double>();
+    if (!(d >= 0 && d <= 1)) throw SheetError{where, fmt::format("{} is outside 0..1", d)};
+    return static_cast<float>(d);
+}
 
 std::string Text(const json& j, const char* key) {
     return Field(j, key, json::value_t::string, "a text").get<std::string>();
@@ -66,16 +83,26 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
     };
     auto text = engine::FileUtil::ReadFile(file);
     if (!text) return fail("cannot be read");
-    json j = json::parse(*text, nullptr, false);
-    if (j.is_discarded()) return fail("is not valid JSON");
+    json j;
+    try {
+        j = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        // the line of the byte the parser stopped at
+        const size_t upTo = std::min<size_t>(e.byte, text->size());
+        const long line = 1 + std::count(text->begin(), text->begin() + static_cast<long>(upTo), '\n');
+        return fail(fmt::format("line {}: is not valid JSON ({})", line, e.what()));
+    } catch (const json::exception& e) {
+        return fail(fmt::format("is not valid JSON ({})", e.what()));
+    }
     if (!j.is_object()) return fail("does not hold an object");
     try {
         VehicleSheet s;
         s.title = Text(j, "title");
         s.unlockCost = Int(j, "unlockCost");
         s.upgradeCost = Int(j, "upgradeCost");
-        s.upgradeCostMarkup = Float(j, "upgradeCostMarkup");
-        s.fuelConsumption = Float(j, "fuelConsumption");
+        s.upgradeCostMarkup = Float(j, "upgradeCostMarkup", 0, 100);
+        s.fuelConsumption = Float(j, "fuelConsumption", 0, 1000);
+        if (s.title.empty()) throw SheetError{"title", "empty"};
         if (s.unlockCost < 0 || s.upgradeCost < 0 || s.upgradeCostMarkup < 0) throw SheetError{"prices", "negative"};
         s.maxAttributeList = Attributes(j, "maxAttributeList");
         s.nowAttributeList = Attributes(j, "nowAttributeList");
@@ -84,10 +111,7 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
             const json& c = Field(p, "color", json::value_t::array, "a list");
             if (c.size() < 3 || c.size() > 4) throw SheetError{"paints", "colour needs 3 or 4 channels"};
             float ch[4] = {0, 0, 0, 1};
-            for (size_t i = 0; i < c.size(); ++i) {
-                if (!c[i].is_number()) throw SheetError{"paints", "colour channel is not a number"};
-                ch[i] = c[i].get<float>();
-            }
+            for (size_t i = 0; i < c.size(); ++i) ch[i] = Unit(c[i], "paints: colour channel");
             s.paints.push_back({Text(p, "name"), engine::Color(ch[0], ch[1], ch[2], ch[3])});
         }
         if (s.paints.empty()) throw SheetError{"paints", "empty"};
@@ -95,23 +119,46 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
         s.skillTitle = Text(skill, "title");
         s.skillDescription = Text(skill, "description");
         const json& chance = Field(skill, "chanceBuffer", json::value_t::array, "a list");
-        if (chance.size() != 2 || !chance[0].is_number() || !chance[1].is_number())
-            throw SheetError{"skill.chanceBuffer", "needs two numbers"};
-        s.chanceBuffer[0] = chance[0].get<float>();
-        s.chanceBuffer[1] = chance[1].get<float>();
+        if (chance.size() != 2) throw SheetError{"skill.chanceBuffer", "needs two numbers"};
+        s.chanceBuffer[0] = Unit(chance[0], "skill.chanceBuffer");
+        s.chanceBuffer[1] = Unit(chance[1], "skill.chanceBuffer");
         return s;
     } catch (const SheetError& e) {
         return fail(e.field + ": " + e.reason);
+    } catch (const json::exception& e) {
+        return fail(e.what());
     }
 }
 
-VehicleSheet VehicleSheet::Load(const std::string& name) {
-    std::string file = engine::FileUtil::Join(engine::FileUtil::Join(engine::Application::assetsPath(), "vehicles"),
-                                              name + ".json");
-    std::string error;
-    if (auto s = Read(file, &error)) return *s;
-    engine::Log::Error("Vehicle sheet {}", error);
+std::string VehicleSheet::FileOf(const std::string& name) {
+    return engine::FileUtil::Join(engine::FileUtil::Join(engine::Application::assetsPath(), "vehicles"), name + ".json");
+}
+
+VehicleSheet VehicleSheet::Load(const std::string& name, std::string* error) {
+    std::string why;
+    if (auto s = Read(FileOf(name), &why)) return *s;
+    engine::Log::Error("Vehicle sheet {}", why);
+    if (error) *error = why;
     return {};
+}
+
+std::vector<std::pair<std::string, std::string>> VehicleSheet::CheckAll() {
+    std::set<std::string> files;
+    for (const std::string& path : engine::Resources::Paths())
+        if (path.rfind("Vehicles/", 0) == 0 && engine::Resources::IsTemplate(path))
+            files.insert(FileOf(path.substr(9)));
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(FileOf("x")).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") files.insert(entry.path().string());
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& file : files) {
+        std::string error;
+        if (Read(file, &error)) continue;
+        const std::string prefix = file + ": ";
+        out.emplace_back(file, error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);
+    }
+    return out;
 }
 
 } // namespace content

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -36,8 +37,15 @@ struct VehicleSheet {
     /// Reads `file`; none, with the file and the reason in `error`, when it cannot be
     /// read or a field has the wrong form.
     static std::optional<VehicleSheet> Read(const std::string& file, std::string* error);
-    /// assets/vehicles/<name>.json; a broken file is logged and gives an empty sheet
-    static VehicleSheet Load(const std::string& name);
+    /// <assets>/vehicles/<name>.json
+    static std::string FileOf(const std::string& name);
+    /// the sheet of `FileOf(name)`; a broken file is logged, its reason put in `error`,
+    /// and gives an empty sheet
+    static VehicleSheet Load(const std::string& name, std::string* error = nullptr);
+
+    /// Reads the sheet of every registered vehicle template and every other sheet in the
+    /// folder; one (file, reason) for each that cannot be used.
+    static std::vector<std::pair<std::string, std::string>> CheckAll();
 };
 
 } // namespace content

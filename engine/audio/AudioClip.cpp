@@ -27,9 +27,41 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
     clip->name_ = std::move(name);
     clip->channels_ = channels;
     clip->frequency_ = frequency;
+    clip->frames_ = static_cast<int64_t>(interleaved.size()) / channels;
     clip->data_ = std::move(interleaved);
+    clip->ready_ = true;
     clip->id_ = nextClipId++;
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int channels, int frequency, int64_t frames,
+                                                     Maker make) {
+    if (channels < 1 || channels > 2 || frequency < 8000 || frequency > 192000 || frames < 0 || !make) {
+        Log::Warning("AudioClip \"{}\": unsupported format ({} channels, {} Hz, {} frames)", name, channels, frequency,
+                     frames);
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->channels_ = channels;
+    clip->frequency_ = frequency;
+    clip->frames_ = frames;
+    clip->make_ = std::move(make);
+    clip->id_ = nextClipId++;
+    return clip;
+}
+
+void AudioClip::Prepare() const {
+    if (ready()) return;
+    std::call_once(once_, [this] {
+        std::vector<float> made = make_();
+        made.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_), 0.0f);
+        for (float& s : made)
+            if (!std::isfinite(s)) s = 0;
+        data_ = std::move(made);
+        make_ = nullptr;
+        ready_.store(true, std::memory_order_release);
+    });
 }
 
 std::shared_ptr<AudioClip> AudioClip::CreateFromPcm16(std::string name, int channels, int frequency,
@@ -41,6 +73,7 @@ std::shared_ptr<AudioClip> AudioClip::CreateFromPcm16(std::string name, int chan
 
 int64_t AudioClip::GetData(std::span<float> out, int64_t offsetFrames) const {
     if (offsetFrames < 0 || offsetFrames >= samples()) return 0;
+    Prepare();
     int64_t frames = std::min<int64_t>(static_cast<int64_t>(out.size()) / channels_, samples() - offsetFrames);
     std::copy_n(data_.begin() + offsetFrames * channels_, frames * channels_, out.begin());
     return frames;

@@ -13,6 +13,10 @@ std::optional<std::string> ReadFile(const std::string& path);
 /// at any point leaves either the old or the new content. False on any failure
 /// (the old file is then untouched); `error` says why.
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error = nullptr);
+/// Removes the temporaries that WriteFileAtomic left beside `path` ("<path>.tmp-PID")
+/// when its process was killed mid-write: those whose process is gone. Returns how
+/// many were removed.
+int RemoveStaleTemporaries(const std::string& path);
 /// Renames a damaged file to "<path>.damaged-<UTC timestamp>"; returns the new path
 /// ("" when the rename failed).
 std::string SetAside(const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -228,10 +230,20 @@ bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), Epsilon * 8);
 }
 
-int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+namespace {
+// a float beyond an int (a modder's 3e38, an infinity) is held at the int's ends; NaN is 0
+int ToIntSaturated(float whole) {
+    if (std::isnan(whole)) return 0;
+    if (whole >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (whole < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(whole);
+}
+} // namespace
+
+int RoundToInt(float v) { return ToIntSaturated(std::nearbyint(v)); }
 float Round(float v) { return std::nearbyint(v); }
-int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
+int CeilToInt(float v) { return ToIntSaturated(std::ceil(v)); }
+int FloorToInt(float v) { return ToIntSaturated(std::floor(v)); }
 float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
 } // namespace Mathf

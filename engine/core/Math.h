@@ -205,7 +205,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = INFINITY);
 /// equal within a relative tolerance fit for single precision
 bool Approximately(float a, float b);
-/// nearest integer, halves to even (2.5 -> 2, 3.5 -> 4)
+/// nearest integer, halves to even (2.5 -> 2, 3.5 -> 4); beyond an int it is held at
+/// the int's ends, NaN gives 0 (also for CeilToInt and FloorToInt)
 int RoundToInt(float v);
 float Round(float v);
 int CeilToInt(float v);

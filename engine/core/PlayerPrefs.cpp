@@ -26,6 +26,7 @@ void Load() {
     store = Store{};
     store.loaded = true;
     std::string path = FilePath();
+    FileUtil::RemoveStaleTemporaries(path);
     auto text = FileUtil::ReadFile(path);
     if (!text) return;
     try {

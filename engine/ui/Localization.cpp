@@ -75,8 +75,19 @@ void Localization::LoadFolder(const std::string& folder) {
 }
 
 std::optional<Localization::Table> Localization::ParseTable(const std::string& source, std::string_view json) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error& e) {
+        const size_t upTo = std::min<size_t>(e.byte, json.size());
+        const auto line = 1 + std::count(json.begin(), json.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
+        Log::Warning("Localisation: {}:{}: is not JSON: {}", source, line, e.what());
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        Log::Warning("Localisation: {} is not JSON: {}", source, e.what());
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
         Log::Warning("Localisation: {} is not a JSON object of texts", source);
         return std::nullopt;
     }

@@ -4,7 +4,9 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 // the build's DEADLINE_SAVE_PASSPHRASE setting, written by game/data/CMakeLists.txt
@@ -29,6 +31,7 @@ std::string SaveLoad::fileExt = ".txt";
 std::string SaveLoad::DefaultEncryptionKey() { return DEADLINE_SAVE_PASSPHRASE; }
 
 void SaveLoad::ResetSettings() {
+    HeldBack().clear();
     encryptionKey = StartKey();
     encryption = true;
     debug = false;
@@ -44,6 +47,15 @@ std::string SaveLoad::GetFilePath(const std::string& identify) {
 bool SaveLoad::SaveString(const std::string& identify, const std::string& content) {
     std::string path = GetFilePath(identify);
     if (debug) engine::Log::Info("SaveLoad Save {} to {}", identify, path);
+    if (auto held = HeldBack().find(path); held != HeldBack().end()) {
+        if (!held->second) {
+            engine::Log::Error("SaveLoad: {} is not saved, now or later in this session: the file there could not "
+                               "be read nor moved aside, and may hold the player's progress",
+                               path);
+            held->second = true;
+        }
+        return false;
+    }
     std::string stored = content;
     if (encryption) {
         stored = Encrypt(content);
@@ -64,13 +76,16 @@ bool SaveLoad::SaveString(const std::string& identify, const std::string& conten
 std::optional<std::string> SaveLoad::LoadString(const std::string& identify) {
     std::string path = GetFilePath(identify);
     if (debug) engine::Log::Info("SaveLoad Load {} From {}", identify, path);
+    // a save cut short by a kill leaves its temporary beside the file
+    engine::FileUtil::RemoveStaleTemporaries(path);
     if (!engine::FileUtil::Exists(path)) {
         if (debug) engine::Log::Info("File not Exists {}", path);
         return std::nullopt;
     }
     std::optional<std::string> content = engine::FileUtil::ReadFile(path);
     if (!content) {
-        engine::Log::Error("SaveLoad: {} cannot be read", path);
+        // the player's progress may still be in there: it is moved out of the next save's way
+        SetAsideDamaged(identify, std::string("cannot be read: ") + std::strerror(errno));
         return std::nullopt;
     }
     if (!encryption) return content;
@@ -111,14 +126,23 @@ std::string SaveLoad::Decrypt(const std::string& cipherText) {
     return std::move(opened.text);
 }
 
-void SaveLoad::SetAsideDamaged(const std::string& identify, const std::string& reason) {
+bool SaveLoad::SetAsideDamaged(const std::string& identify, const std::string& reason) {
     std::string path = GetFilePath(identify);
     std::string aside = engine::FileUtil::SetAside(path);
-    if (aside.empty())
-        engine::Log::Warning("SaveLoad: {} is damaged ({}) and could not be moved aside; a new record starts", path,
-                             reason);
-    else
-        engine::Log::Warning("SaveLoad: {} is damaged ({}); kept as {}, a new record starts", path, reason, aside);
+    if (aside.empty()) {
+        HeldBack().emplace(path, false);
+        engine::Log::Warning("SaveLoad: {} is damaged ({}) and could not be moved aside; a new record starts and is "
+                             "not saved over it",
+                             path, reason);
+        return false;
+    }
+    engine::Log::Warning("SaveLoad: {} is damaged ({}); kept as {}, a new record starts", path, reason, aside);
+    return true;
+}
+
+std::map<std::string, bool>& SaveLoad::HeldBack() {
+    static std::map<std::string, bool> held;
+    return held;
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/data/Envelope.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,8 @@ public:
     /// line break. The replacement is atomic: a crash or a full disk leaves the old file.
     /// False, with one log line, when nothing was written.
     static bool SaveString(const std::string& identify, const std::string& content);
-    /// The stored text; nullopt when there is no file, or when it was damaged (it is then
-    /// kept aside, see SetAsideDamaged). Without `encryption` the text comes back as read,
+    /// The stored text; nullopt when there is no file, or when it was damaged or could not
+    /// be read (it is then kept aside, see SetAsideDamaged). Without `encryption` the text comes back as read,
     /// trailing line break included.
     static std::optional<std::string> LoadString(const std::string& identify);
     /// Deletes the file if there is one.
@@ -45,12 +46,20 @@ public:
 
     /// Moves a file that cannot be read to "<file>.damaged-<UTC timestamp>" so that the
     /// player's progress is not overwritten by the next save; one warning line says why.
-    static void SetAsideDamaged(const std::string& identify, const std::string& reason);
+    /// When it cannot be moved, SaveString refuses that file for the rest of the process
+    /// (one error line at the first refusal) and this returns false.
+    static bool SetAsideDamaged(const std::string& identify, const std::string& reason);
 
-    /// restores the settings above to their start values (tests, tools)
+    /// restores the settings above to their start values (tests, tools); forgets the
+    /// files held back from saving
     static void ResetSettings();
+
     /// the build's pass phrase, before the environment override
     static std::string DefaultEncryptionKey();
+
+private:
+    /// files that must not be saved over, by path; true once the refusal was logged
+    static std::map<std::string, bool>& HeldBack();
 };
 
 } // namespace game

@@ -128,6 +128,10 @@ bool GameController::CheckCanStart() {
                            player.vehicle));
         return false;
     }
+    if (const std::string& sheet = Resources::Load<Vehicle>("Vehicles/" + player.vehicle)->sheetError; !sheet.empty()) {
+        Refuse(fmt::format("the vehicle \"{}\" has a broken sheet: {}", player.vehicle, sheet));
+        return false;
+    }
     // without its record the vehicle would get no full health and the run would end at once
     bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
                              [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
@@ -494,7 +498,12 @@ void GameController::AddRoadBackward() {
         lastRoadModuleBackward = start;
         generatedBackward = static_cast<float>(start->halfLength());
     }
-    while (generatedBackward < visibility) {
+    // a few pieces a call, the rest on the next frames, so that no sight distance stalls a frame
+    for (int laid = 0; generatedBackward < visibility; ++laid) {
+        if (laid == kBackwardPiecesPerCall) {
+            Invoke("AddRoadBackward", 0);
+            return;
+        }
         RoadModule* templ = lastRoadModuleBackward->DrawSeed();
         if (!templ || templ->length <= 0) return; // an empty seed list ends the stretch
         // backward pieces face backward; a mirrorable one faces forward half of the time

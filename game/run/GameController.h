@@ -201,8 +201,10 @@ public:
 
     /// one forward step of the road; also after the run has ended
     void AddRoadForward();
-    /// the stretch behind the start, laid once
+    /// the stretch behind the start, laid once, at most kBackwardPiecesPerCall pieces a
+    /// call; the rest follow on the next frames
     void AddRoadBackward();
+    static constexpr int kBackwardPiecesPerCall = 8;
 
     /// why the run did not start; empty for a run that started
     const std::string& startError() const { return startError_; }
@@ -244,6 +246,17 @@ public:
     void ShowRewardBadge(engine::GameObject* badge);
     /// starts the finish panel's counters
     void UpdateRewardGText();
+
+    // ---- challenge laps (GameControllerChallenge.cpp) ----
+    /// Writes the lap into the vehicle's running and best challenge, posts the running
+    /// record to the leaderboard and saves; a game over ends the challenge.
+    void SaveChallenge();
+    /// the leaderboard's answer to the posted log; only logged
+    void ShowApiResult(const std::string& content);
+    /// the log this lap posted, and the service's answer once one came (the simulator)
+    PlayerData::VehicleData::Challenge postedLog;
+    bool logPosted = false, apiAnswered = false;
+    std::string apiResult;
 
     // ---- reset ----
     /// receives the scanner's safe position: lifts the vehicle there over 1 s

@@ -183,6 +183,7 @@ void GameController::Finish() {
     UpdateRewardGText();
     // the stage flags and unlocks are the campaign's: a challenge lap only takes its pay
     RunRewards::CreditFinish(player, p, f, challenge.enable);
+    if (challenge.enable) SaveChallenge();
     player.Save();
     Invoke("ShowFinish", 1.1f);
 }
@@ -287,8 +288,9 @@ void GameController::GameOver() {
             })->SetEase(Ease::OutQuint);
         });
     }
+    if (challenge.enable) SaveChallenge();
     PlayerData& player = Data::Player();
-    player.money += totalRewardG;
+    RunRewards::Pay(player, totalRewardG);
     player.Save();
 }
 

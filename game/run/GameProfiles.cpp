@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -107,8 +108,24 @@ bool GameProfiles::LoadAll(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const fs::path& p = entry.path();
         if (p.extension() != ".json" || p.filename() == kIndexFile) continue;
-        if (!entry.is_regular_file(ec)) continue;
-        files.push_back(p.string());
+        const std::string name = p.stem().string();
+        // the name becomes the stage's key in the record and on screen
+        if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+            r.issues.push_back({Printable(p.string()), "", "a stage's file name may not hold a control character"});
+            continue;
+        }
+        std::error_code typeError;
+        const fs::file_status target = fs::status(p, typeError);
+        if (!typeError && fs::is_regular_file(target)) {
+            files.push_back(p.string());
+            continue;
+        }
+        std::string why = "is no regular file";
+        if (fs::is_directory(target)) why = "is a folder, not a stage file";
+        else if (std::error_code linkError; fs::is_symlink(fs::symlink_status(p, linkError)))
+            why = typeError.value() == ELOOP ? "is a link in a loop" : "is a link that leads to no file";
+        else if (typeError) why = "cannot be examined: " + typeError.message();
+        r.issues.push_back({p.string(), "", why});
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files)

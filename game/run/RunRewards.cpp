@@ -4,6 +4,7 @@
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace game {
 
@@ -11,13 +12,22 @@ using namespace engine;
 
 namespace {
 int Share(float bonus, int total) { return Mathf::RoundToInt(bonus * static_cast<float>(total)); }
+/// G of kills, the boss and loot, in 64 bits
+int64_t KillAndLootG(const GameProfile& profile, const RunRewards::Counters& c) {
+    return int64_t{c.lootG} + int64_t{c.killCount} * profile.killReward + int64_t{c.bossKillCount} * profile.bossReward;
+}
 } // namespace
+
+int RunRewards::Saturate(int64_t g) {
+    return static_cast<int>(std::clamp<int64_t>(g, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void RunRewards::Pay(PlayerData& player, int64_t g) { player.money = Saturate(int64_t{player.money} + g); }
 
 int RunRewards::TotalRewardG(const GameProfile& profile, const Counters& c) {
     Log::Info("Stats - Kill: {}/{}, Loot: {}/{}", c.killCount, c.zombieTotal, c.lootCount, c.lootPackTotal);
-    const int kill = c.killCount * profile.killReward + c.bossKillCount * profile.bossReward;
-    Log::Info("Reward - Level: {}, Kill: {}, Loot: {}", profile.levelReward, kill, c.lootG);
-    return c.lootG + profile.levelReward + kill;
+    Log::Info("Reward - Level: {}, Kill: {}, Loot: {}", profile.levelReward, KillAndLootG(profile, c) - c.lootG, c.lootG);
+    return Saturate(KillAndLootG(profile, c) + profile.levelReward);
 }
 
 RunRewards::Finish RunRewards::ForFinish(const GameProfile& profile, const Counters& c, float deadBarFill) {
@@ -32,12 +42,13 @@ RunRewards::Finish RunRewards::ForFinish(const GameProfile& profile, const Count
     if (f.killBadge) f.killBonus = Share(profile.bonus, f.totalRewardG);
     if (f.lootBadge) f.lootBonus = Share(profile.bonus, f.totalRewardG);
     if (f.timeBadge) f.timeBonus = Share(profile.bonus, f.totalRewardG);
-    f.totalBonusG = f.killBonus + f.lootBonus + f.timeBonus + f.vipBonus;
+    f.totalBonusG = Saturate(int64_t{f.killBonus} + f.lootBonus + f.timeBonus + f.vipBonus);
     return f;
 }
 
 int RunRewards::ForGameOver(const GameProfile& profile, const Counters& c) {
-    return TotalRewardG(profile, c) - profile.levelReward;
+    TotalRewardG(profile, c); // for its log lines
+    return Saturate(KillAndLootG(profile, c));
 }
 
 PlayerData::Map* RunRewards::MapRecord(PlayerData& player, const std::string& name) {
@@ -53,7 +64,7 @@ std::string RunRewards::CreditFinish(PlayerData& player, const GameProfile& prof
         if (f.lootBadge) map->lootBadge += 1;
         if (f.timeBadge) map->timeBadge += 1;
     }
-    player.money += f.paid();
+    Pay(player, f.paid());
     if (challenge) return {};
 
     if (player.newMap == profile.name) player.newMapDone = true;

@@ -7,6 +7,7 @@
 #include "game/data/PlayerData.h"
 #include "game/run/GameProfile.h"
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -34,8 +35,13 @@ struct RunRewards {
         /// the badge conditions held (a badge may be earned with a bonus of 0)
         bool killBadge = false, lootBadge = false, timeBadge = false;
         /// G credited in all
-        int paid() const { return totalRewardG + totalBonusG; }
+        int64_t paid() const { return int64_t{totalRewardG} + totalBonusG; }
     };
+
+    /// G summed in 64 bits and held within the record's 32-bit money
+    static int Saturate(int64_t g);
+    /// adds `g` to the player's money, held at the record's limits rather than wrapping
+    static void Pay(PlayerData& player, int64_t g);
 
     /// loot G + level reward + kills and boss; logs the run's stats and reward parts
     static int TotalRewardG(const GameProfile& profile, const Counters& c);

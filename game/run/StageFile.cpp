@@ -16,15 +16,29 @@
 namespace game {
 
 std::string StageIssue::ToString() const {
+    if (line > 0 && !field.empty()) return fmt::format("{}:{}: {}: {}", file, line, field, reason);
     if (line > 0) return fmt::format("{}:{}:{}: {}", file, line, column, reason);
     if (field.empty()) return fmt::format("{}: {}", file, reason);
     return fmt::format("{}: {}: {}", file, field, reason);
+}
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
 }
 
 namespace StageFile {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr size_t kMaxCurveKeys = 256;
 
 struct Reader {
     const std::string& file;
@@ -110,6 +124,11 @@ struct Reader {
     bool Curve(const Json& j, const std::string& field, engine::AnimationCurve& out) {
         if (!j.is_array()) {
             Fail(field, fmt::format("expected a list of keys, found {}", Describe(j)));
+            return false;
+        }
+        // a designer's curve has a handful of keys; a huge list is a broken file, not a curve
+        if (j.size() > kMaxCurveKeys) {
+            Fail(field, fmt::format("{} keys; a curve holds at most {}", j.size(), kMaxCurveKeys));
             return false;
         }
         engine::AnimationCurve curve;
@@ -275,7 +294,9 @@ bool ParseJson(const std::string& text, const std::string& file, nlohmann::json&
     // JSON lets a name come twice and keeps the last; in a stage file that is a slip worth a failure
     std::vector<std::set<std::string>> open;
     bool twice = false;
+    std::string lastKey;
     auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::key) lastKey = parsed.get<std::string>();
         if (event == Json::parse_event_t::object_start) open.emplace_back();
         else if (event == Json::parse_event_t::object_end && !open.empty()) open.pop_back();
         else if (event == Json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second) {
@@ -294,7 +315,37 @@ bool ParseJson(const std::string& text, const std::string& file, nlohmann::json&
         Position(text, TokenStart(text, e.byte > 0 ? e.byte - 1 : 0), issue.line, issue.column);
         issues.push_back(std::move(issue));
         return false;
+    } catch (const Json::exception& e) {
+        // a number beyond a double ("1e999") is refused by the parser without a position:
+        // the field is the last name read, the line that of its number
+        StageIssue issue{file, lastKey, SyntaxReason(e.what())};
+        const auto quote = issue.reason.find('\'');
+        const std::string token = quote == std::string::npos
+                                      ? std::string()
+                                      : issue.reason.substr(quote + 1, issue.reason.rfind('\'') - quote - 1);
+        const size_t at = token.empty() ? std::string::npos : text.find(token);
+        if (at != std::string::npos) Position(text, at, issue.line, issue.column);
+        if (issue.field.empty() && issue.line == 0) issue.line = 1;
+        issues.push_back(std::move(issue));
+        return false;
     }
+}
+
+int LineOfField(const std::string& text, const std::string& field) {
+    // "zombieOnRoad[1].time" is found by its name in the file, "zombieOnRoad"
+    const std::string name = field.substr(0, field.find_first_of("[."));
+    if (name.empty()) return 0;
+    const std::string quoted = "\"" + name + "\"";
+    for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+        size_t after = at + quoted.size();
+        while (after < text.size() && std::isspace(static_cast<unsigned char>(text[after]))) ++after;
+        if (after < text.size() && text[after] == ':') {
+            int line = 0, column = 0;
+            Position(text, at, line, column);
+            return line;
+        }
+    }
+    return 0;
 }
 
 std::optional<GameProfile> Parse(const std::string& text, const std::string& name, const std::string& file,
@@ -309,6 +360,7 @@ std::optional<GameProfile> Parse(const std::string& text, const std::string& nam
     GameProfile p;
     p.name = name;
     p.file = file;
+    const size_t firstIssue = issues.size();
     Reader reader{file, issues};
     std::map<std::string, int> givenEstimates;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -333,6 +385,8 @@ std::optional<GameProfile> Parse(const std::string& text, const std::string& nam
             reader.Fail(field, fmt::format("stale estimate {}: the profile's fields give {}; remove it or update it",
                                            given->second, p.*member));
     }
+    for (size_t i = firstIssue; i < issues.size(); ++i)
+        if (issues[i].line == 0) issues[i].line = LineOfField(text, issues[i].field);
     return p;
 }
 

@@ -28,6 +28,10 @@ std::optional<GameProfile> Parse(const std::string& text, const std::string& nam
 /// Parses JSON text; a syntax error is appended to `issues` with its line and column.
 bool ParseJson(const std::string& text, const std::string& file, nlohmann::json& out, std::vector<StageIssue>& issues);
 
+/// The 1-based line at which `field` ("length", "zombieOnRoad[1].time") is named in
+/// `text`; 0 when it is not.
+int LineOfField(const std::string& text, const std::string& field);
+
 /// Reads and parses one file; the profile is named after the file ("1.1.json" -> "1.1").
 std::optional<GameProfile> Load(const std::string& path, std::vector<StageIssue>& issues);
 

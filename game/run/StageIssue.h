@@ -19,4 +19,7 @@ struct StageIssue {
     std::string ToString() const;
 };
 
+/// `text` with its control characters written as \xNN, so that a message stays on its line
+std::string Printable(const std::string& text);
+
 } // namespace game

@@ -65,6 +65,8 @@ public:
     float fuelConsumption = 7;
     /// display name
     std::string title;
+    /// why the vehicle's tuning sheet could not be read; a run does not start on such a vehicle
+    std::string sheetError;
     /// game time of the last crash that did damage
     float lastCollision = 0;
     /// seconds after a damaging crash in which further crashes are ignored

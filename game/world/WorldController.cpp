@@ -2,7 +2,9 @@
 
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioImpact.h"
+#include "game/data/SliderPreference.h"
 #include "game/front/DialogModal.h"
+#include "game/front/ResolutionSlider.h"
 #include "game/front/SceneLoader.h"
 #include "game/world/StageButton.h"
 
@@ -236,10 +238,10 @@ void WorldController::Update() {
 
 void WorldController::SuggestResolution() {
     PlayerPrefs::SetInt("SuggestResolution", 1);
-    Behaviour* slider = resolutionSlider.get();
+    ResolutionSlider* slider = resolutionSlider.get();
     if (!slider) return;
-    slider->CallMethod("SuggestResolution");
-    slider->gameObject()->SendMessage("Save");
+    slider->SuggestResolution();
+    if (auto* pref = slider->GetComponent<SliderPreference>()) pref->Save();
 }
 
 DialogModal* WorldController::OpenDialog(const std::string& name) {

@@ -32,6 +32,7 @@
 namespace game {
 
 class DialogModal;
+class ResolutionSlider;
 
 class WorldController : public engine::Behaviour {
 public:
@@ -88,9 +89,9 @@ public:
     engine::Ref<Image> highLight;
     /// the balance display
     engine::Ref<Text> money;
-    /// the Setting panel's resolution slider; asked for its one-time suggestion by name
-    /// ("SuggestResolution", then "Save" on its object). Optional.
-    engine::Ref<engine::Behaviour> resolutionSlider;
+    /// the Setting panel's resolution slider (with a SliderPreference beside it); asked once
+    /// per installation for its suggestion. Optional.
+    engine::Ref<ResolutionSlider> resolutionSlider;
     engine::Ref<Button> challengeNewBtn, challengeContinueBtn, challengeNoVehicleBtn;
     engine::Ref<engine::GameObject> leaderboardContent, leaderboardRow, leaderboardSortTabs, selfBestRecord;
     /// the guide character; hears "Clap"

@@ -46,6 +46,13 @@ void ShowButton(WorldController::Button* b, bool shown) {
     if (b) b->gameObject()->SetActive(shown);
 }
 
+/// a piece at `z` along the preview's own forward axis, unturned
+void PlaceInPreview(RoadModule* piece, Transform* preview, float z) {
+    GameObject* g = Instantiate(piece->gameObject(), preview);
+    g->transform()->SetLocalPosition({0, 0, z});
+    g->transform()->SetLocalRotation(Quaternion::identity());
+}
+
 /// places the pieces of the road ahead (direction 1) or behind (-1) of the start piece
 void LayRoad(Transform* preview, RoadModule* start, int visibility, int direction) {
     RoadModule* piece = start;
@@ -54,7 +61,7 @@ void LayRoad(Transform* preview, RoadModule* start, int visibility, int directio
         RoadModule* next = piece->DrawSeed();
         if (!next) break;
         const float at = static_cast<float>(d + next->length / 2) * static_cast<float>(direction);
-        Instantiate(next->gameObject(), Vector3{0, 0, at}, Quaternion::identity(), preview);
+        PlaceInPreview(next, preview, at);
         d += next->length;
         piece = next;
     }
@@ -87,7 +94,7 @@ void WorldController::InitMap() {
             campaignScene.nowMapIndex = static_cast<int>(i);
         RoadModule* start = key->startRoadModule.Get<RoadModule>();
         if (!start) continue;
-        Instantiate(start->gameObject(), Vector3::zero(), Quaternion::identity(), preview->transform());
+        PlaceInPreview(start, preview->transform(), 0);
         LayRoad(preview->transform(), start, key->visibility, 1);
         LayRoad(preview->transform(), start, key->visibility, -1);
     }

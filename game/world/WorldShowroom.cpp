@@ -3,6 +3,7 @@
 #include "game/world/WorldController.h"
 
 #include "engine/physics/Physics.h"
+#include "engine/ui/Localization.h"
 
 namespace game {
 
@@ -34,6 +35,10 @@ void WorldController::SelectVehicle(const std::string& name, bool sound) {
     vehicleIndex = found;
     for (size_t i = 0; i < vehicles.size(); ++i)
         if (vehicles[i]) vehicles[i]->gameObject()->SetActive(static_cast<int>(i) == found);
+    if (Text* label = vechielsScene.name.get()) {
+        auto shown = ui::Localization::Get().Get("VehicleName" + name);
+        label->text = shown ? *shown : name;
+    }
     vehicleData = nullptr;
     for (PlayerData::VehicleData& v : Data::Player().vehicleList)
         if (v.name == name) vehicleData = &v;

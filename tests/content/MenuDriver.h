@@ -75,14 +75,12 @@ public:
 
     /// Presses and releases the mouse over the middle of the object at `path`. False (with a
     /// test failure) when there is no such object shown.
-    bool Click(const std::string& path) {
-        GameObject* g = At(path);
+    bool Click(const std::string& path) { return Click(At(path), path); }
+    bool Click(GameObject* g, const std::string& path) {
         auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
         EXPECT_NE(rt, nullptr) << "nothing shown at " << path;
         if (!rt) return false;
         const Vector2 at = rt->screenRect().center();
-        if (std::getenv("MENU_DEBUG"))
-            for (auto& hit : ui::EventSystem::Get().RaycastAll(at)) ADD_FAILURE() << path << " under " << hit.gameObject->name;
         Mouse(at, true);
         Mouse(at, false);
         return true;

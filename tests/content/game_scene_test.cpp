@@ -2,8 +2,10 @@
 // and the end panels read well.
 
 #include "content/Content.h"
+#include "content/audio/AudioContent.h"
 #include "content/scenes/GameScene.h"
 
+#include "tests/content/TextFit.h"
 #include "tests/game/data/TempDataDir.h"
 
 #include "game/data/Data.h"
@@ -32,6 +34,7 @@ namespace {
 
 using namespace engine;
 using namespace engine::ui;
+using text_fit::InkOf;
 using game::GameController;
 using game::RunRewards;
 
@@ -63,26 +66,6 @@ GameObject* UnderCanvas(const std::string& path) {
 Rect RectOf(const std::string& path) {
     GameObject* g = UnderCanvas(path);
     return g ? g->GetComponent<RectTransform>()->canvasRect() : Rect{};
-}
-
-/// the box the glyphs of `t` cover when laid out in its rectangle, relative to its lower left corner
-Rect InkOf(const Text& t, const Rect& r) {
-    TextBlock block;
-    block.font = t.font;
-    block.lineSpacing = t.lineSpacing;
-    for (const TextRun& run : t.runs()) block.spans.push_back({run.text, run.bold, static_cast<float>(run.size)});
-    const int a = static_cast<int>(t.alignment);
-    block.hAlign = static_cast<TextHAlign>(a % 3);
-    block.vAlign = static_cast<TextVAlign>(a / 3);
-    std::vector<GlyphQuad> quads;
-    LayoutText(block, r.width, r.height, quads);
-    if (quads.empty()) return {};
-    Vector2 lo = quads[0].min, hi = quads[0].max;
-    for (const GlyphQuad& q : quads) {
-        lo = {std::min(lo.x, q.min.x), std::min(lo.y, q.min.y)};
-        hi = {std::max(hi.x, q.max.x), std::max(hi.y, q.max.y)};
-    }
-    return Rect::MinMax(lo, hi);
 }
 
 /// every text under `path` that shows something fits its rectangle
@@ -167,6 +150,18 @@ TEST_F(GameSceneTest, EscapePAndTheStartButtonPauseAndResumeAndThePanelTakesTheA
     tap(key(Key::Return));
     EXPECT_FALSE(gc->pause->gameObject()->activeSelf()) << "Return pressed RESUME";
     EXPECT_EQ(Time::timeScale, 1);
+}
+
+TEST_F(GameSceneTest, AHeadlessRunRendersNoSound) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    Tick(300);
+    Input::SetGamepadConnected(false);
+    const auto clips = content::audio::AllClips();
+    ASSERT_FALSE(clips.empty());
+    for (const auto& clip : clips) EXPECT_FALSE(clip->ready()) << clip->name();
 }
 
 TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {

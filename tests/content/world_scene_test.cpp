@@ -323,3 +323,25 @@ TEST(SceneFlags, TheExitOfARunOpensTheStageMapAndTheNextLapButtonPlaysAChallenge
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorldScene, AStageWithoutItsProfileIsShownClosedWithOneLogLine) {
+    MenuDriver d;
+    game::GameProfiles::SetIndex({"1.1", "1.9"}, game::GameProfiles::ChallengeNames());
+    game::Data::Player().mapList.push_back({.name = "1.9"});
+    Log::Capture log;
+    game::SceneLoader::flag = "Campaign";
+    d.Open("World");
+    d.Seconds(1);
+    ui::Button* missing = ButtonAt("Canvas/Modes/Campaign/Maps/1/List/1.9/StageButton");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->IsInteractable()) << "even though the record holds the stage";
+    EXPECT_EQ(log.Count("\"1.9\""), 1);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.9/StageButton"));
+    d.Tick(5);
+    EXPECT_EQ(d.Scene(), "World");
+    EXPECT_TRUE(ButtonAt("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton")->IsInteractable());
+}
+
+} // namespace

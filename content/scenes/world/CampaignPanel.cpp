@@ -62,9 +62,9 @@ void StageEntry(Transform* list, const std::string& stage, float x, WorldBuild& 
     s->gameProfile = game::GameProfiles::Find(stage);
     s->missingProfile = stage;
     Transform* badges = Box("Badges", buttonRt->transform(), {0.5f, 0}, {0, 0}, {kEntryWidth, 50})->transform();
-    s->killBadge = Badge(badges, "Kill", -64, "Badge/Kill");
-    s->lootBadge = Badge(badges, "Loot", 0, "Badge/Loot");
-    s->timeBadge = Badge(badges, "Time", 64, "Badge/Time");
+    s->killBadge = Badge(badges, "Kill", -64, "World/BadgeKill");
+    s->lootBadge = Badge(badges, "Loot", 0, "World/BadgeLoot");
+    s->timeBadge = Badge(badges, "Time", 64, "World/BadgeTime");
     s->badgeColor = {1, 0.8f, 0.25f, 1};
 
     // the reward bubble sits in the entry's upper right corner, over its button
@@ -108,6 +108,8 @@ void BuildCampaignPanel(RectTransform* panel, WorldBuild& b) {
     Button* next = MenuButton("NextButton", panel->transform(), {1, 0.5f}, {-24, -30}, {72, 120}, "", palette::kButton, 40);
     next->transform()->Find("Label")->GetComponent<Text>()->text = ">";
     prev->onClick.AddBinding(b.world, "PrevMap");
+    prev->shortcutKeys = {Key::Left};
+    next->shortcutKeys = {Key::Right};
     next->onClick.AddBinding(b.world, "NextMap");
     b.world->campaignScene.prevBtn = prev;
     b.world->campaignScene.nextBtn = next;

@@ -9,6 +9,7 @@ using namespace engine::ui;
 Button* BackButton(RectTransform* panel, WorldBuild& b) {
     Button* back = MenuButton("BackButton", panel->transform(), {0, 0}, {24, 24}, {180, 56}, "World/Back");
     back->onClick.AddBinding(b.world, "ModeMain");
+    back->backButton = true;
     return back;
 }
 

@@ -1,8 +1,14 @@
 #include "engine/audio/synth/Synth.h"
 
+#include "engine/audio/ClipCache.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace engine::synth {
 
@@ -129,13 +135,25 @@ float MidiToHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.
 
 float LayerLength(const Layer& layer) { return std::max(0.0f, layer.duration) + std::max(0.0f, layer.envelope.release); }
 
+namespace {
+double EndOf(const Recipe& recipe) {
+    double end = 0;
+    for (const Layer& l : recipe.layers) end = std::max(end, static_cast<double>(std::max(0.0f, l.start) + LayerLength(l)));
+    return end;
+}
+} // namespace
+
+int64_t FrameCount(const Recipe& recipe) {
+    const double rate = std::clamp(recipe.frequency, 8000, 192000);
+    const double length = recipe.length > 0 ? recipe.length : EndOf(recipe);
+    return static_cast<int64_t>(std::llround(length * rate));
+}
+
 std::vector<float> RenderSamples(const Recipe& recipe) {
     const int channels = std::clamp(recipe.channels, 1, 2);
     const double rate = std::clamp(recipe.frequency, 8000, 192000);
-    double end = 0;
-    for (const Layer& l : recipe.layers) end = std::max(end, static_cast<double>(std::max(0.0f, l.start) + LayerLength(l)));
-    double length = recipe.length > 0 ? recipe.length : end;
-    const size_t frames = static_cast<size_t>(std::llround(length * rate));
+    const double end = EndOf(recipe);
+    const size_t frames = static_cast<size_t>(FrameCount(recipe));
     // a loop renders its overhang too and folds it back onto the start
     const size_t renderFrames = recipe.loop ? std::max(frames, static_cast<size_t>(std::ceil(end * rate))) : frames;
     std::vector<double> mix(renderFrames * channels, 0.0);
@@ -226,6 +244,39 @@ std::vector<float> RenderSamples(const Recipe& recipe) {
 AudioClipPtr Render(const Recipe& recipe) {
     return AudioClip::Create(recipe.name, std::clamp(recipe.channels, 1, 2), std::clamp(recipe.frequency, 8000, 192000),
                              RenderSamples(recipe));
+}
+
+std::string CacheKey(const Recipe& recipe) {
+    std::string key = "synth " + std::to_string(kSynthVersion);
+    auto num = [&key](auto v) {
+        if constexpr (std::is_same_v<decltype(v), float>) key += fmt::format(" {:08x}", std::bit_cast<uint32_t>(v));
+        else key += fmt::format(" {}", v);
+    };
+    num(recipe.length), num(recipe.frequency), num(recipe.channels), num(recipe.seed), num(int(recipe.loop)), num(recipe.peak);
+    for (const Layer& l : recipe.layers) {
+        key += " |";
+        num(int(l.wave)), num(l.start), num(l.duration), num(l.frequency), num(l.endFrequency), num(l.sweepTime);
+        num(l.gain), num(l.pan), num(l.pulseWidth), num(l.vibratoHz), num(l.vibratoDepth), num(l.tremoloHz);
+        num(l.tremoloDepth), num(l.noiseRate), num(l.drive);
+        const Envelope& e = l.envelope;
+        num(e.attack), num(e.decay), num(e.sustain), num(e.release), num(int(e.exponential));
+        const Filter& f = l.filter;
+        num(int(f.type)), num(f.cutoff), num(f.endCutoff), num(f.poles), num(f.q);
+    }
+    return key;
+}
+
+AudioClipPtr RenderDeferred(const Recipe& recipe) {
+    const int channels = std::clamp(recipe.channels, 1, 2);
+    const int frequency = std::clamp(recipe.frequency, 8000, 192000);
+    const int64_t frames = FrameCount(recipe);
+    return AudioClip::CreateDeferred(recipe.name, channels, frequency, frames, [recipe, channels, frequency, frames] {
+        const std::string key = CacheKey(recipe);
+        if (auto cached = ClipCache::Load(key, channels, frequency, frames)) return std::move(*cached);
+        std::vector<float> samples = RenderSamples(recipe);
+        ClipCache::Store(key, channels, frequency, samples);
+        return samples;
+    });
 }
 
 } // namespace engine::synth

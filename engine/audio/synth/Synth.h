@@ -99,6 +99,17 @@ struct Recipe {
 std::vector<float> RenderSamples(const Recipe& recipe);
 /// The recipe as a clip named recipe.name (null for a format AudioClip refuses).
 AudioClipPtr Render(const Recipe& recipe);
+/// The same clip, its samples rendered when first needed, or read from the clip cache
+/// (engine/audio/ClipCache.h) when it holds them; a fresh rendering is stored there.
+AudioClipPtr RenderDeferred(const Recipe& recipe);
+/// sample frames RenderSamples gives the recipe, without rendering
+int64_t FrameCount(const Recipe& recipe);
+/// Text that names everything the samples follow from: the synthesiser's version and
+/// every field of the recipe but its name, numbers by their bits. The clip cache's key.
+std::string CacheKey(const Recipe& recipe);
+/// Raised whenever a change to the synthesiser changes the samples of a recipe, so
+/// that cached clips of the old version are no longer taken.
+constexpr int kSynthVersion = 1;
 
 /// seconds from a layer's start until it falls silent
 float LayerLength(const Layer& layer);

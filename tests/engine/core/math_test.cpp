@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace engine;
 
 TEST(Math, SignedAngleIsPositiveFromForwardTowardRight) {
@@ -49,7 +52,11 @@ TEST(Math, RoundingHelpers) {
         float v;
         int round, ceil, floor;
     };
-    for (Case c : {Case{2.5f, 2, 3, 2}, {3.5f, 4, 4, 3}, {-2.5f, -2, -2, -3}, {0.49f, 0, 1, 0}, {-0.2f, 0, 0, -1}}) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    // beyond an int the result is held at its ends rather than undefined
+    for (Case c : {Case{2.5f, 2, 3, 2}, {3.5f, 4, 4, 3}, {-2.5f, -2, -2, -3}, {0.49f, 0, 1, 0}, {-0.2f, 0, 0, -1},
+                   {3e38f, kMax, kMax, kMax}, {-3e38f, kMin, kMin, kMin}, {INFINITY, kMax, kMax, kMax},
+                   {2147483648.0f, kMax, kMax, kMax}, {-2147483648.0f, kMin, kMin, kMin}, {NAN, 0, 0, 0}}) {
         EXPECT_EQ(Mathf::RoundToInt(c.v), c.round) << c.v;
         EXPECT_EQ(Mathf::CeilToInt(c.v), c.ceil) << c.v;
         EXPECT_EQ(Mathf::FloorToInt(c.v), c.floor) << c.v;

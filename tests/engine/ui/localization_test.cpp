@@ -100,6 +100,8 @@ TEST_F(Localisation, TablesLoadFromTheAssetsFolder) {
     FileUtil::WriteFileAtomic((dir / "en.json").string(), R"({"LanguageName": "English", "Yes": "Yes", "N": 3})");
     FileUtil::WriteFileAtomic((dir / "fr.json").string(), R"({"Yes": "Oui"})");
     FileUtil::WriteFileAtomic((dir / "xx.json").string(), "[not a table");
+    // a number beyond a double is a broken file like any other, never an abort
+    FileUtil::WriteFileAtomic((dir / "yy.json").string(), "{\n  \"Yes\": \"Ja\",\n  \"N\": 1e999\n}");
     FileUtil::WriteFileAtomic((dir / "notes.txt").string(), "ignored");
     // a language's folder adds its files' texts; a key given twice keeps the first and warns
     std::filesystem::create_directories(dir / "fr");
@@ -111,13 +113,14 @@ TEST_F(Localisation, TablesLoadFromTheAssetsFolder) {
     Log::Capture log;
     Localization& fresh = Localization::Get();
     fresh.LoadFolder(dir.string());
-    EXPECT_EQ(fresh.languages(), (std::vector<std::string>{"de", "en", "fr"}));
+    EXPECT_EQ(fresh.languages(), (std::vector<std::string>{"de", "en", "fr"})) << "neither xx nor yy";
     EXPECT_EQ(fresh.Get("de", "Yes"), "Ja");
     EXPECT_EQ(fresh.Get("fr", "Yes"), "Oui");
     EXPECT_EQ(fresh.Get("fr", "No"), "Non");
     EXPECT_EQ(fresh.Get("fr", "Maybe"), "Peut-être");
     EXPECT_EQ(log.Count("second time"), 1);
-    EXPECT_EQ(log.Count("xx"), 1);
+    EXPECT_EQ(log.Count("xx.json:1: is not JSON"), 1);
+    EXPECT_EQ(log.Count("yy.json is not JSON"), 1);
     EXPECT_EQ(log.Count("skipped"), 1);
     EXPECT_EQ(fresh.Get("en", "N"), std::nullopt);
     EXPECT_EQ(fresh.DisplayName("en"), "English");

@@ -1,4 +1,5 @@
 #include "tests/game/audio/AudioBoxWorld.h"
+#include "tests/support/Assets.h"
 
 #include "content/audio/AudioContent.h"
 #include "content/audio/SoundTable.h"
@@ -40,8 +41,8 @@ TEST_F(AudioContentTest, EveryLocatorOfTheGameResolvesToAClip) {
     for (const char* locator : kGameLocators) EXPECT_NE(AudioBox::AudioClip(locator), nullptr) << locator;
 
     // the stage profiles name their music; whatever they name must exist
-    const std::filesystem::path stages = "assets/stages";
-    if (!std::filesystem::is_directory(stages)) return;
+    const std::filesystem::path stages = testing_support::AssetPath("stages");
+    ASSERT_TRUE(std::filesystem::is_directory(stages)) << stages;
     for (const auto& file : std::filesystem::directory_iterator(stages)) {
         if (file.path().extension() != ".json") continue;
         std::ifstream in(file.path());

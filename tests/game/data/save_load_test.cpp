@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using game::Data;
@@ -254,6 +255,51 @@ TEST_F(SaveFile, SaveKilledAtAnyMomentLeavesALoadableRecord) {
         PlayerData back = Data::Load<PlayerData>();
         EXPECT_TRUE(back == a || back == b) << "round " << i;
         EXPECT_FALSE(log.Contains("damaged")) << "round " << i;
+        EXPECT_EQ(dir.Files(), std::vector<std::string>{"PlayerData.txt"})
+            << "round " << i << ": the killed writer's temporary is removed on loading";
+    }
+    // a temporary of a writer that still runs (ours, or the one that started us) stays
+    const std::string mine = file() + ".tmp-" + std::to_string(::getpid());
+    const std::string parents = file() + ".tmp-" + std::to_string(::getppid());
+    WriteText(mine, "x");
+    WriteText(parents, "x");
+    Data::Load<PlayerData>();
+    EXPECT_TRUE(engine::FileUtil::Exists(mine));
+    EXPECT_TRUE(engine::FileUtil::Exists(parents));
+}
+
+TEST_F(SaveFile, AFileThatCannotBeReadIsNeverSavedOver) {
+    // A folder in the file's place cannot be read, even by root (for whom no permission
+    // bit stops a read): it stands for a file behind an I/O error.
+    {
+        testing_support::TempDataDir fresh;
+        std::filesystem::create_directory(file());
+        WriteText(file() + "/progress", "the player's");
+        engine::Log::Capture log;
+        PlayerData p = Data::Load<PlayerData>();
+        EXPECT_EQ(p.money, 490) << "a new record";
+        EXPECT_EQ(log.Count("cannot be read"), 1);
+        std::vector<std::string> files = fresh.Files();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].starts_with("PlayerData.txt.damaged-")) << files[0];
+        p.Save();
+        EXPECT_EQ(Data::Load<PlayerData>().guid, p.guid);
+        EXPECT_EQ(ReadText(fresh.path + "/" + files[0] + "/progress"), "the player's") << "kept aside untouched";
+    }
+    // When it cannot even be moved aside (here its aside name would be too long for the
+    // file system), every save of it is refused with one log line.
+    {
+        testing_support::TempDataDir fresh;
+        SaveLoad::fileExt = "." + std::string(230, 'x');
+        std::filesystem::create_directory(file());
+        engine::Log::Capture log;
+        PlayerData p = Data::Load<PlayerData>();
+        EXPECT_EQ(log.Count("could not be moved aside"), 1);
+        p.Save();
+        p.Save();
+        EXPECT_EQ(log.Count("is not saved, now or later"), 1);
+        EXPECT_EQ(fresh.Files().size(), 1u) << "not even a temporary was written";
+        EXPECT_TRUE(std::filesystem::is_directory(file()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
+#include "tests/support/Assets.h"
 #include "tests/support/World.h"
 
 #include <set>
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         Resources::ClearRegistry();
         GameProfiles::Clear();
-        GameProfiles::LoadAll("assets/stages");
+        GameProfiles::LoadAll(testing_support::AssetPath("stages"));
     }
     void TearDown() override { GameProfiles::Clear(); }
 };

@@ -1,6 +1,7 @@
 #include "game/run/GameProfile.h"
 #include "game/run/StageFile.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -154,6 +155,9 @@ TEST(StageFile, ReportsEveryBrokenFieldWithItsName) {
         {R"({"length": 3000000000})", "length", "does not fit", true},
         {R"({"minKPH": true})", "minKPH", "expected a number", true},
         {R"({"minKPH": 1e300})", "minKPH", "out of range", true},
+        // beyond a double the parser itself gives up; it must be a report, not an abort
+        {R"({"length": 400, "minKPH": 1e999})", "minKPH", "number overflow", false},
+        {R"({"zombieOnRoad": [{"time": 1e999, "value": 1}]})", "time", "number overflow", false},
         {R"({"border": 1})", "border", "expected true or false", true},
         {R"({"lenght": 400})", "lenght", "unknown field", true},
         {R"({"fogColor": "grey"})", "fogColor", "no colour", true},
@@ -219,6 +223,32 @@ TEST(StageFile, ASyntaxErrorGivesItsLineAndColumn) {
         EXPECT_EQ(found[0].line, c.line) << c.text;
         EXPECT_EQ(found[0].column, c.column) << c.text;
     }
+}
+
+TEST(StageFile, AFieldsProblemGivesTheLineItIsOn) {
+    std::vector<StageIssue> issues;
+    auto p = Parse("{\n  \"length\": 400,\n  \"minKPH\":\n    \"fast\",\n  \"zombieOnRoad\": [\n {\"time\": 0}]\n}", issues);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(issues.size(), 2u) << Joined(issues);
+    EXPECT_EQ(issues[0].ToString(), "stages/T.json:3: minKPH: expected a number, found the text \"fast\"");
+    EXPECT_EQ(issues[1].ToString(), "stages/T.json:5: zombieOnRoad[0]: a key needs both a time and a value");
+
+    std::vector<StageIssue> overflow;
+    EXPECT_FALSE(Parse("{\n  \"length\": 400,\n  \"minKPH\": 1e999\n}", overflow));
+    ASSERT_EQ(overflow.size(), 1u);
+    EXPECT_EQ(overflow[0].line, 3);
+    EXPECT_EQ(overflow[0].ToString().rfind("stages/T.json:3: minKPH: ", 0), 0u) << overflow[0].ToString();
+}
+
+TEST(StageFile, AHugeCurveIsRefusedWithoutBeingRead) {
+    std::string keys;
+    for (int i = 0; i < 200000; ++i) keys += (i ? "," : "") + fmt::format(R"({{"time": {}, "value": 1}})", 200000 - i);
+    std::vector<StageIssue> issues;
+    auto p = Parse(R"({"zombieOnRoad": [)" + keys + "]}", issues);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].field, "zombieOnRoad");
+    EXPECT_NE(issues[0].reason.find("200000 keys; a curve holds at most 256"), std::string::npos) << issues[0].reason;
 }
 
 TEST(StageFile, MatchingEstimatesInAFileAreAccepted) {

@@ -118,7 +118,7 @@ TEST_F(RoadTest, PiecesFaceForwardAheadAndBackwardBehind) {
         gc->visualDistance = 2000;
         for (int i = 0; i < 40; ++i) gc->AddRoadForward();
         GameController::visibility = 1500;
-        gc->AddRoadBackward();
+        for (int i = 0; i < 40; ++i) gc->AddRoadBackward();
         int ahead = 0, aheadTurned = 0, behind = 0, behindTurned = 0;
         for (RoadModule* m : Pieces()) {
             float z = m->transform()->position().z;
@@ -170,6 +170,19 @@ TEST_F(RoadTest, TheBackwardStretchReachesTheSightDistanceOnce) {
         Destroy(gc->gameObject());
         Tick();
     }
+}
+
+TEST_F(RoadTest, AFarSightLaysTheBackwardStretchOverSeveralFrames) {
+    GameProfile p = Profile();
+    p.visibility = 1000;
+    HandRun(p);
+    const int before = static_cast<int>(Pieces().size());
+    gc->AddRoadBackward();
+    EXPECT_EQ(static_cast<int>(Pieces().size()) - before, GameController::kBackwardPiecesPerCall)
+        << "one call lays a few pieces, not the whole 1000 m";
+    EXPECT_LT(gc->generatedBackward, 1000);
+    EXPECT_TRUE(TickUntil([&] { return gc->generatedBackward >= 1000; }, 60)) << "the rest follows frame by frame";
+    EXPECT_EQ(static_cast<int>(Pieces().size()) - before, 25) << "15 m of the start, then 40 m pieces to 1000 m";
 }
 
 TEST_F(RoadTest, APieceFarBehindTheVehicleRemovesItself) {

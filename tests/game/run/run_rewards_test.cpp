@@ -2,10 +2,16 @@
 
 #include "game/run/RunRewards.h"
 
+#include "game/data/Data.h"
+#include "tests/game/data/TempDataDir.h"
+
 #include "engine/core/Engine.h"
 #include "engine/ui/NumberFormat.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 using game::GameProfile;
 using game::PlayerData;
@@ -151,6 +157,35 @@ TEST_F(Rewards, AStageWithoutRecordIsPaidAndAChallengeLapUnlocksNothing) {
     EXPECT_EQ(player.money, before + 2 * f.paid()) << "no record, still paid in full";
     ASSERT_EQ(player.mapList.size(), 1u) << "only the next stage";
     EXPECT_EQ(player.mapList[0].name, "1.2");
+}
+
+TEST_F(Rewards, GiantRewardsAreHeldAtTheRecordsLimitAndTheSavedMoneyNeverWraps) {
+    testing_support::TempDataDir data;
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    GameProfile p = Stage();
+    p.bonus = 3e38f;
+    p.levelReward = 2147483647;
+    p.killReward = 1000000;
+    RunRewards::Counters c{.killCount = 4000, .zombieTotal = 5000, .lootCount = 3, .lootTotal = 4, .lootG = 62};
+
+    RunRewards::Finish f = RunRewards::ForFinish(p, c, 0.5f);
+    EXPECT_EQ(f.totalRewardG, kMax);
+    EXPECT_EQ(f.killBonus, kMax) << "3e38 x the total is held, not wrapped to -2147483648";
+    EXPECT_EQ(f.totalBonusG, kMax);
+    EXPECT_EQ(RunRewards::ForGameOver(p, c), kMax) << "4000 kills at 1,000,000 G";
+
+    PlayerData player = Player();
+    player.money = 490;
+    RunRewards::CreditFinish(player, p, f, false);
+    EXPECT_EQ(player.money, kMax);
+    RunRewards::CreditFinish(player, p, f, true);
+    EXPECT_EQ(player.money, kMax) << "a second finish stays at the limit";
+    player.Save();
+    EXPECT_EQ(game::Data::Load<PlayerData>().money, kMax);
+
+    player.money = -5;
+    RunRewards::Pay(player, std::numeric_limits<int64_t>::min() / 2);
+    EXPECT_EQ(player.money, std::numeric_limits<int32_t>::min()) << "held at the low end too";
 }
 
 TEST_F(Rewards, TheStoryEndsOnTheFinalStageUntilTheStoryHasBeenTold) {

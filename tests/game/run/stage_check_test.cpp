@@ -147,10 +147,30 @@ TEST_F(StageFolder, ABrokenFileIsReportedAndItsStageRefusesToStart) {
     std::vector<std::string> errors;
     EXPECT_FALSE(GameProfiles::Validate(*second, errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], (dir / "1.2.json").string() + ": lootPackDistance: expected a whole number, found the text \"often\"");
+    EXPECT_EQ(errors[0],
+              (dir / "1.2.json").string() + ":1: lootPackDistance: expected a whole number, found the text \"often\"");
 
     auto report = StageCheck::All({});
     EXPECT_TRUE(Has(report.failures, "campaign[0]", "no stage named '1.1'")) << Joined(report.failures);
+}
+
+TEST_F(StageFolder, WhatIsNoStageFileIsNamedNotSkipped) {
+    Write("1.1.json", R"({"startRoadModule": "Road/Start"})");
+    Write("index.json", R"({"campaign": ["1.1"], "challenge": ["1.1"]})");
+    std::filesystem::create_directory(dir / "folder.json");
+    std::filesystem::create_symlink("loop.json", dir / "loop.json");
+    std::filesystem::create_symlink("nowhere", dir / "dangling.json");
+    Write("bad\nname.json", R"({"startRoadModule": "Road/Start"})");
+
+    EXPECT_FALSE(GameProfiles::LoadAll(dir.string()));
+    const std::string all = Joined(GameProfiles::LoadIssues());
+    EXPECT_NE(all.find((dir / "folder.json").string() + ": is a folder"), std::string::npos) << all;
+    EXPECT_NE(all.find((dir / "loop.json").string() + ": is a link in a loop"), std::string::npos) << all;
+    EXPECT_NE(all.find((dir / "dangling.json").string() + ": is a link that leads to no file"), std::string::npos) << all;
+    EXPECT_NE(all.find("bad\\x0aname.json: a stage's file name may not hold a control character"), std::string::npos)
+        << all;
+    EXPECT_EQ(GameProfiles::Find("bad\nname"), nullptr);
+    EXPECT_EQ(GameProfiles::All().size(), 1u);
 }
 
 TEST_F(StageFolder, AMissingFolderOrIndexIsAFailure) {
@@ -176,11 +196,29 @@ TEST_F(Stages, EveryBrokenInvariantNamesItsField) {
         const char* reasonPart;
     };
     const Case cases[] = {
-        {"length", [](GameProfile& p) { p.length = 0; }, "greater than 0"},
-        {"repairPackDistance", [](GameProfile& p) { p.repairPackDistance = 0; }, "greater than 0"},
-        {"fuelPackDistance", [](GameProfile& p) { p.fuelPackDistance = -200; }, "greater than 0"},
-        {"ammoPackDistance", [](GameProfile& p) { p.ammoPackDistance = 0; }, "greater than 0"},
-        {"lootPackDistance", [](GameProfile& p) { p.lootPackDistance = 0; }, "greater than 0"},
+        {"length", [](GameProfile& p) { p.length = 0; }, "0 is outside 1..100000"},
+        {"repairPackDistance", [](GameProfile& p) { p.repairPackDistance = 0; }, "outside 10..100000"},
+        {"fuelPackDistance", [](GameProfile& p) { p.fuelPackDistance = -200; }, "outside 10..100000"},
+        {"ammoPackDistance", [](GameProfile& p) { p.ammoPackDistance = 0; }, "outside"},
+        {"lootPackDistance", [](GameProfile& p) { p.lootPackDistance = 2000000000; }, "outside"},
+        // numbers a run trusts: the sight distance lays the road behind the start and ends the fog
+        {"visibility", [](GameProfile& p) { p.visibility = -100; }, "-100 is outside 20..1000"},
+        {"visibility", [](GameProfile& p) { p.visibility = 1000000; }, "outside"},
+        {"minKPH", [](GameProfile& p) { p.minKPH = -50; }, "-50 is outside 1..200"},
+        {"minKPH", [](GameProfile& p) { p.minKPH = 3e38f; }, "outside"},
+        {"zombiePowerRatio", [](GameProfile& p) { p.zombiePowerRatio = -1; }, "outside"},
+        {"levelReward", [](GameProfile& p) { p.levelReward = 2147483647; }, "outside 0..1000000"},
+        {"killReward", [](GameProfile& p) { p.killReward = -5; }, "outside"},
+        {"bonus", [](GameProfile& p) { p.bonus = 3e38f; }, "outside 0..10"},
+        {"roadLevel", [](GameProfile& p) { p.roadLevel = -3; }, "outside"},
+        {"zombieOnRoad[1].value", [](GameProfile& p) { p.zombieOnRoad = engine::AnimationCurve::Linear(0, 1, 1, -2); },
+         "outside 0..10"},
+        {"zombieOnRoad[0].time", [](GameProfile& p) { p.zombieOnRoad = engine::AnimationCurve::Constant(-5, 1, 1); },
+         "outside 0..1"},
+        {"startRoadModule", [](GameProfile& p) { p.startRoadModule.path = "../Road/Start"; }, "leads out of"},
+        {"zombie", [](GameProfile& p) { p.zombie.path = "Enemies/../../../etc/passwd"; }, "leads out of"},
+        {"boss", [](GameProfile& p) { p.boss.path = "/Enemies/Boss"; }, "leads out of"},
+        {"music", [](GameProfile& p) { p.music = "music/map1\nnext"; }, "'music/map1\\x0anext' holds a control"},
         {"startRoadModule", [](GameProfile& p) { p.startRoadModule.path.clear(); }, "needs a start piece"},
         {"bossDeployDistance",
          [](GameProfile& p) {

@@ -1,6 +1,7 @@
 // The Golf template: its layout, its data sheet, and a drive on a flat road.
 
 #include "content/vehicles/VehicleSheet.h"
+#include "tests/support/Assets.h"
 #include "content/vehicles/Vehicles.h"
 #include "game/vehicle/GolfSkill.h"
 #include "tests/game/vehicle/VehicleWorld.h"
@@ -148,14 +149,21 @@ TEST_F(Golf, DrivesStraightUpTheRoadUnderThrottleAndMakesRoadNoise) {
 }
 
 TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
-    std::string good = *FileUtil::ReadFile("assets/vehicles/Golf.json");
+    const std::string good = testing_support::ReadAsset("vehicles/Golf.json");
+    ASSERT_FALSE(good.empty());
     struct Case {
         std::string from, to, expect;
     };
     for (const Case& c : {Case{"\"upgradeCost\": 100", "\"upgradeCost\": \"cheap\"", "upgradeCost"},
                           Case{"{\"type\": 5, \"value\": 4}", "{\"type\": 9, \"value\": 4}", "maxAttributeList"},
                           Case{"{\"type\": 5, \"value\": 0}", "{\"type\": 4, \"value\": 0}", "twice"},
-                          Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"}}) {
+                          Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"},
+                          // a number beyond a double stops the parser itself: reported, never an abort
+                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": 1e999", "number overflow"},
+                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
+                          Case{"\"upgradeCostMarkup\": 1.25", "\"upgradeCostMarkup\": 3e38", "upgradeCostMarkup"},
+                          Case{"[0.30, 0.56, 0.86]", "[0.30, 7, 0.86]", "colour channel: 7 is outside 0..1"},
+                          Case{"[0.1, 0.2]", "[0.1, 1e30]", "chanceBuffer"}}) {
         SCOPED_TRACE(c.expect);
         std::string text = good;
         size_t at = text.rfind(c.from);
@@ -169,7 +177,7 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_TRUE(content::VehicleSheet::Read("assets/vehicles/Golf.json", &error)) << error;
+    EXPECT_TRUE(content::VehicleSheet::Read(testing_support::AssetPath("vehicles/Golf.json"), &error)) << error;
 }
 
 } // namespace
