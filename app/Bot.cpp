@@ -71,6 +71,17 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
             }
         }
         if (!ground) continue;
+        // nothing to crash into on the way: a sphere of the car's height swept to the pack
+        RaycastHit block;
+        const Vector3 way{dx, 0, dz};
+        if (Physics::SphereCast(position + Vector3{0, 0.6f, 0}, 0.8f, way, block, way.magnitude(), kGround)) continue;
+        // and room around it and on the way back to the centre line: a pack by a wall or before a
+        // narrow bridge is not worth the crash after the turn
+        if (!Physics::OverlapBox(p + Vector3{0, 1.4f, 1}, {3, 0.9f, 4}, Quaternion::identity(), kGround).empty() ||
+            !Physics::OverlapBox({p.x / 2, p.y + 1.4f, p.z + 15}, {std::abs(p.x) / 2 + 1.5f, 0.9f, 15},
+                                 Quaternion::identity(), kGround)
+                 .empty())
+            continue;
         best = score;
         pack = p;
     }
@@ -105,12 +116,16 @@ void Bot::Step() {
         } else {
             Vector3 pack;
             const bool seeking = style_.seekPacks && FindPack(body->position(), pack);
-            stick = seeking ? SteerTo(body->position(), body->velocity(), pack.x, pack.z)
+            // the pick-up reach takes a pack from a metre and a half away: keep that much nearer the centre
+            stick = seeking ? SteerTo(body->position(), body->velocity(),
+                                      pack.x - std::clamp(pack.x, -kReachMargin, kReachMargin), pack.z)
                             : Steer(body->position(), body->velocity());
-            // near the top speed the engine adds little but still burns fuel: coast, steering with a light
-            // touch, firm enough to pass the pad's dead zone while it goes for a pack
-            if (style_.coast && c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed)
-                stick = stick.normalized() * (seeking ? kSeekStick : kCoastStick);
+            // near the top speed the engine adds little but still burns fuel: coast; to turn, a touch
+            // firm enough to pass the pad's dead zone, or a coasting car drifts off its line
+            if (style_.coast && c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed) {
+                const Vector2 way = stick.normalized();
+                stick = way * (std::abs(way.x) > kStraight ? kSteerStick : kCoastStick);
+            }
             stuckTime_ = speed < 0.8f ? stuckTime_ + dt : 0;
             if (stuckTime_ > 2) {
                 stuckTime_ = 0;

@@ -32,8 +32,9 @@ public:
     /// Whether a pack of `type` (a Supplement::Type) helps now: fuel or health below half, any loot.
     static bool Needs(int type);
     /// The pack to go for: of those the vehicle needs that lie ahead within a turn it can
-    /// make, on its level and with ground all the way, the nearest one that restores a
-    /// resource, else the nearest loot; false when there is none.
+    /// make, on its level, with ground and nothing to crash into on the way, around it and
+    /// on the way back to the centre line, the nearest one that restores a resource, else
+    /// the nearest loot; false when there is none.
     bool FindPack(engine::Vector3 position, engine::Vector3& pack);
 
     /// starts driving in the live runtime; call after the game scene is loaded
@@ -47,10 +48,14 @@ public:
 
     /// share of the vehicle's top speed above which the bot coasts
     static constexpr float kCruiseShare = 0.85f;
-    /// stick deflection while coasting: enough to steer, little throttle
+    /// stick deflection while coasting straight: inside the pad's dead zone, so no throttle
     static constexpr float kCoastStick = 0.05f;
-    /// stick deflection while coasting toward a pack: past the pad's dead zone, so it steers
-    static constexpr float kSeekStick = 0.22f;
+    /// stick deflection while coasting through a turn: past the pad's dead zone, so it steers
+    static constexpr float kSteerStick = 0.22f;
+    /// metres short of a pack's line, toward the centre, that the bot aims (the pick-up reach is wider)
+    static constexpr float kReachMargin = 1.5f;
+    /// sideways share of the wanted direction below which coasting goes straight on
+    static constexpr float kStraight = 0.1f;
 
 private:
     BotStyle style_;

@@ -159,11 +159,11 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
                           Case{"{\"type\": 5, \"value\": 0}", "{\"type\": 4, \"value\": 0}", "twice"},
                           Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"},
                           // a number beyond a double stops the parser itself: reported, never an abort
-                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": 1e999", "number overflow"},
-                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
+                          Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": 1e999", "number overflow"},
+                          Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
                           Case{"\"upgradeCostMarkup\": 1.25", "\"upgradeCostMarkup\": 3e38", "upgradeCostMarkup"},
                           Case{"[0.30, 0.56, 0.86]", "[0.30, 7, 0.86]", "colour channel: 7 is outside 0..1"},
-                          Case{"[0.1, 0.2]", "[0.1, 1e30]", "chanceBuffer"}}) {
+                          Case{"[0.2, 0.4]", "[0.2, 1e30]", "chanceBuffer"}}) {
         SCOPED_TRACE(c.expect);
         std::string text = good;
         size_t at = text.rfind(c.from);
