@@ -1,15 +1,22 @@
 #include "app/Bot.h"
 
 #include "game/run/GameController.h"
+#include "game/enemies/Character.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Supplement.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace deadline::app {
 
@@ -135,6 +142,45 @@ void Bot::Step() {
     }
     Input::SetGamepadAxis(GamepadAxis::LeftX, stick.x);
     Input::SetGamepadAxis(GamepadAxis::LeftY, stick.y);
+    Aim();
+}
+
+void Bot::Aim() {
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    VehicleController* c = game::Vehicle::controller.get();
+    Camera* cam = Camera::main();
+    bool fire = false;
+    if (aim && aim->gun && c && c->rigidbody() && cam && !game::GameController::isFinished &&
+        !game::GameController::isGameover && game::GameController::visibility > 0) {
+        const Vector3 from = c->rigidbody()->position();
+        Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
+                                       1 << game::Character::kAliveLayer);
+        float best = std::numeric_limits<float>::infinity();
+        Vector2 target{};
+        for (Collider* col : nearby_) {
+            auto* body = col->GetComponentInParent<game::Character>();
+            if (!body || body->isDead || body->health <= 0) continue;
+            const Vector3 at = col->bounds().center;
+            if (at.z < from.z + 3) continue; // ahead only
+            const float d = Vector3::Distance(at, from);
+            if (d >= best) continue;
+            const Vector3 screen = cam->WorldToScreenPoint(at);
+            if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
+                screen.y > Screen::height())
+                continue;
+            // only where a press reaches the aiming area, never a button above it
+            auto under = ui::EventSystem::Get().RaycastAll({screen.x, screen.y});
+            if (under.empty() || under.front().gameObject != aim->gameObject()) continue;
+            best = d;
+            target = {screen.x, screen.y};
+        }
+        if (std::isfinite(best)) {
+            Input::SetMousePosition(target);
+            fire = true;
+        }
+    }
+    Input::SetMouseButton(0, fire);
+    if (fire) ++aimedFrames_;
 }
 
 } // namespace deadline::app

@@ -2,15 +2,13 @@
 // A driver for headless play: it holds the stick the way a careful player would,
 // steering for the road's centre line (or for a pack it needs that lies ahead on the
 // road), backing out when stuck, and pressing the reset button when the run shows it.
-// It drives through the gamepad, like a player.
+// It drives through the gamepad, like a player, and aims with the mouse: the sign on the
+// nearest living body ahead, the button held while one is there.
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 
 #include <vector>
-
-namespace engine {
-class Collider;
-}
 
 namespace deadline::app {
 
@@ -45,6 +43,8 @@ public:
     /// seconds spent backing out so far
     float reversing() const { return reverseLeft_; }
     int resets() const { return resets_; }
+    /// frames in which the bot held fire on a target
+    int aimedFrames() const { return aimedFrames_; }
 
     /// share of the vehicle's top speed above which the bot coasts
     static constexpr float kCruiseShare = 0.85f;
@@ -58,8 +58,12 @@ public:
     static constexpr float kStraight = 0.1f;
 
 private:
+    /// moves the mouse onto the nearest living body ahead and holds the button on it
+    void Aim();
+
     BotStyle style_;
     std::vector<engine::Collider*> nearby_;
+    int aimedFrames_ = 0;
     float stuckTime_ = 0;
     float reverseLeft_ = 0;
     int resets_ = 0;

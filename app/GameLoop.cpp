@@ -18,8 +18,10 @@
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/run/GameProfiles.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -72,6 +74,17 @@ const auto kLaunch = std::chrono::steady_clock::now();
 double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
 } // namespace
 
+namespace {
+// Ctrl+C or a polite kill ends the loop like the window's close button: the frame in
+// hand finishes, the preferences are written, and no file is left half written.
+volatile std::sig_atomic_t stopSignal = 0;
+void OnStopSignal(int) { stopSignal = 1; }
+void CatchStopSignals() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+} // namespace
+
 static std::string StartScene() {
     auto& o = Options();
     if (!o.scene.empty()) return o.scene;
@@ -89,7 +102,8 @@ int RunHeadless(int frames) {
     if (!SceneManager::LoadSceneNow(StartScene())) return 2;
     // a headless run without a frame limit still ends: ten simulated minutes
     int limit = frames > 0 ? frames : 60 * 60 * 10;
-    for (int i = 0; i < limit && !Application::quitRequested(); ++i) {
+    CatchStopSignals();
+    for (int i = 0; i < limit && !Application::quitRequested() && !stopSignal; ++i) {
         Input::BeginFrame();
         rt.Frame(1.0f / 60.0f);
         renderer.Render(Screen::width(), Screen::height());
@@ -137,7 +151,8 @@ int RunWindowed(int frames, const std::string& screenshot) {
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
-    while (!Application::quitRequested()) {
+    CatchStopSignals();
+    while (!Application::quitRequested() && !stopSignal) {
         window->SetTextInput(ui::InputField::AnyFocused());
         if (!window->PumpEvents()) break;
         press.Step();
@@ -172,8 +187,26 @@ int RunWindowed(int frames, const std::string& screenshot) {
 
 } // namespace
 
+namespace {
+
+/// false, with the stages listed on stderr, when --stage names none of them
+bool StageExists(const std::string& stage) {
+    if (stage.empty()) return true;
+    game::GameProfiles::EnsureLoaded();
+    if (game::GameProfiles::Find(stage)) return true;
+    std::string names;
+    for (const game::GameProfile* p : game::GameProfiles::All()) names += (names.empty() ? "" : ", ") + p->name;
+    std::cerr << "deadline: no stage named \"" << game::Printable(stage) << "\"; the stages are: "
+              << (names.empty() ? "(none loaded)" : names) << "\n";
+    return false;
+}
+
+} // namespace
+
 int RunGame() {
     auto& o = Options();
+    // a mistyped stage is told at once, before a window opens on a run that cannot start
+    if (!StageExists(o.stage)) return 2;
     if (o.headless) {
         if (!o.screenshot.empty()) {
             std::cerr << "deadline: --screenshot needs a window; leave out --headless\n";

@@ -8,6 +8,7 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
@@ -50,7 +51,9 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.fuelLowest = game::Vehicle::fuel;
     while (Time::time - start < r.timeBound && (after < 0 || Time::time < after)) {
         Input::BeginFrame();
+        const float ammoBefore = game::Vehicle::ammo;
         rt.Frame(kFrame);
+        r.ammoUsed += std::max(0.0f, ammoBefore - game::Vehicle::ammo);
         if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
     }
@@ -72,6 +75,10 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
         r.packsPlaced = gc->packsPlaced;
         r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
+    }
+    if (game::ShootingControl* aim = game::ShootingControl::Instance; aim && aim->gun) {
+        r.shotsFired = aim->gun->shotsFired;
+        r.shotHits = aim->gun->hits;
     }
     r.time = GameController::timeCount;
     r.lootG = GameController::lootG;

@@ -55,6 +55,9 @@ struct SimResult {
     /// the vehicle's fuel when the run was left, and the lowest it reached while running
     float fuelEnd = 0, fuelLowest = 0;
     float timeBound = 0;
+    /// the gun: shots fired, shots that struck a shootable part, ammunition spent
+    int shotsFired = 0, shotHits = 0;
+    float ammoUsed = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }
 };

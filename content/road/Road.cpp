@@ -93,10 +93,15 @@ void Tree(Transform* t, Vector3 at, float height) { scenery::Tree(t, at, height)
 
 void House(Transform* t, Vector3 at, Vector3 size, float yaw) { scenery::House(t, at, size, yaw); }
 
+// the banner hangs above anything the chase camera reaches (4.2 m over the car), so the
+// camera passes under it instead of through it
+constexpr float kBannerBottom = 7.0f;
+
 void Gate(Transform* t, float z, const std::shared_ptr<Material>& banner) {
+    const float top = kBannerBottom + 0.9f;
     for (float side : {-1.0f, 1.0f})
-        Solid(t, "Post", P().steel, {side * (kRoadHalfWidth + 1.2f), 2.75f, z}, {0.4f, 5.5f, 0.4f});
-    Block(t, "Banner", PrimitiveType::Cube, banner, {0, 5.2f, z}, {kRoadHalfWidth * 2 + 2.8f, 0.9f, 0.2f});
+        Solid(t, "Post", P().steel, {side * (kRoadHalfWidth + 1.2f), top / 2, z}, {0.4f, top, 0.4f});
+    Block(t, "Banner", PrimitiveType::Cube, banner, {0, kBannerBottom + 0.45f, z}, {kRoadHalfWidth * 2 + 2.8f, 0.9f, 0.2f});
 }
 
 // ---- the pieces ----

@@ -42,6 +42,24 @@ void AddRequirement(GameObject* badge, const std::string& key, float top) {
     rt->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
 }
 
+Text* AddChallengeSummary(Transform* card, const std::string& key, Vector2 anchor, Vector2 pos, Vector2 size) {
+    RectTransform* rt = CreateRect("ChallengeSummary", card);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    Text* t = rt->gameObject()->AddComponent<Text>();
+    t->fontSize = 20;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = {1, 0.85f, 0.3f, 1};
+    t->raycastTarget = false;
+    for (const char* token : {"Lap", "Distance", "Kills"})
+        GameObject::Create(token, rt->transform())->AddComponent<LocalizationToken>();
+    rt->gameObject()->AddComponent<LocalizedText>()->SetKey(key);
+    rt->gameObject()->SetActive(false);
+    return t;
+}
+
 game::SafeGroundScaner* BuildSafeGroundScaner() {
     GameObject* g = GameObject::Create("SafeGroundScaner");
     g->transform()->SetPosition({0, 30, 0});

@@ -5,6 +5,7 @@
 #include "game/run/SafeGroundScaner.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 
@@ -17,6 +18,11 @@ void Localize(engine::GameObject* g, const std::string& key);
 /// with a "Percent" token the run fills with the stage's requirement. It fills the card
 /// from `top` (canvas units below the card's top edge) down to a small margin.
 void AddRequirement(engine::GameObject* badge, const std::string& key, float top);
+
+/// A hidden line on an end panel's card for a challenge lap's totals: a text showing `key`
+/// with the tokens "Lap", "Distance" and "Kills" that the run fills.
+engine::ui::Text* AddChallengeSummary(engine::Transform* card, const std::string& key, engine::Vector2 anchor,
+                                      engine::Vector2 pos, engine::Vector2 size);
 
 /// the scanner of the reset, high above the road so that its boxes fall onto it
 game::SafeGroundScaner* BuildSafeGroundScaner();

@@ -2,6 +2,7 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/road/Scenery.h"
+#include "content/scenes/AimingHud.h"
 #include "content/scenes/CameraFollow.h"
 #include "content/scenes/Diagnostics.h"
 #include "content/scenes/EndPanels.h"
@@ -248,12 +249,14 @@ void Build() {
           {1, 1, 1, 0.8f}, false);
 
     RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
-    RectTransform* goldBag = Box("GoldBag", hud->transform(), {0.5f, 0.5f}, {0, 0}, {44, 44});
+    // laid out on its anchor from the start: a run that never starts must not leave it over the message
+    RectTransform* goldBag = Box("GoldBag", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
     Fill(goldBag, {0.95f, 0.78f, 0.2f, 1})->raycastTarget = false;
     Label(Stretch("G", goldBag->transform()), "G", 26, TextAnchor::MiddleCenter, {0.45f, 0.3f, 0.05f, 1});
 
     // the control layer: joystick, skill and pause
     RectTransform* controls = Stretch("Controls", root);
+    game::ShootingControl* aiming = BuildAimingHud(controls->transform());
     RectTransform* stickArea = Box("MoveJoystick", controls->transform(), {0, 0}, {40, 40}, {240, 240});
     Fill(stickArea, {1, 1, 1, 0.12f});
     RectTransform* knob = Box("Handle", stickArea->transform(), {0.5f, 0.5f}, {0, 0}, {96, 96});
@@ -394,6 +397,8 @@ void Build() {
     u.rewardTimeBonus = timed.bonus;
     u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
+    u.challengeLapSummary = AddChallengeSummary(finishCard, "Challenge/LapDone", {0.5f, 1}, {0, -372}, {900, 28});
+    u.challengeOverSummary = AddChallengeSummary(overCard, "Challenge/Over", {0.5f, 0.5f}, {0, -20}, {520, 56});
     u.deadBar = deadBar;
     u.speed = speed;
     u.exitHighLight = exitHighLight;
@@ -435,6 +440,7 @@ void Build() {
     gc->goldBagAnchor = goldAnchor;
     gc->goldBag = goldBag;
     gc->moveJoystick = joystick;
+    gc->_crosshair = aiming->crosshair->gameObject();
     gc->safeGroundScaner = scanner;
     scanner->onSafePositionFound.AddBinding(gc, "ResetPosition");
 

@@ -132,7 +132,7 @@ void BuildStory(const StoryLook& look) {
     marker->SetAnchoredPosition({530, 135});
     Image* markerImage = Fill(marker, palette::kAccent);
     markerImage->sprite.key = kRingSprite;
-    Button* skip = MenuButton("SkipButton", root, {1, 1}, {-24, -24}, {170, 52}, "Story/Skip", {0.2f, 0.2f, 0.24f, 0.9f},
+    Button* skip = MenuButton("SkipButton", root, {1, 1}, {-24, -24}, {240, 52}, "Story/Skip", {0.2f, 0.2f, 0.24f, 0.9f},
                               22);
     skip->backButton = true;
 

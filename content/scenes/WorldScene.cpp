@@ -72,6 +72,7 @@ game::DialogModal* Dialog(Transform* list, const std::string& name, const std::s
     // Escape and Enter both close it: it only says something
     ok->backButton = true;
     ok->shortcutKeys = {Key::Return};
+    ok->shortcutButtons = {GamepadButton::South};
     return d;
 }
 
@@ -97,6 +98,12 @@ void Build() {
     GameObject* spot = GameObject::Create("ShowroomSpot", stage->transform());
     spot->transform()->SetPosition({0, 0.1f, 0});
     spot->transform()->SetEulerAngles({0, 35, 0});
+
+    // once the closing story is told: a cup beside the platform
+    GameObject* trophy = GameObject::Create("Trophy", stage->transform());
+    trophy->transform()->SetPosition({3.4f, 0, 1.8f});
+    Solid(PrimitiveType::Cylinder, {0.85f, 0.68f, 0.2f, 1}, {0, 0.35f, 0}, {0.5f, 0.35f, 0.5f}, trophy->transform());
+    Solid(PrimitiveType::Cylinder, {0.95f, 0.78f, 0.25f, 1}, {0, 1.0f, 0}, {0.8f, 0.3f, 0.8f}, trophy->transform());
 
     // the gate in front of the map previews: closed (x = 0) until the first Campaign visit
     GameObject* gateFrame = GameObject::Create("GateFrame");
@@ -142,6 +149,7 @@ void Build() {
     world->maps = maps;
     world->campaignScene.gate = gate;
     world->showroomSpot = spot->transform();
+    world->endStoryObjects = {trophy};
 
     world::WorldBuild b{world, loader, root, stage->transform()};
     auto panel = [&](Mode m, void (*build)(RectTransform*, world::WorldBuild&)) {
@@ -177,6 +185,12 @@ void Build() {
     world->dialogModalList = dialogs->gameObject();
     Dialog(dialogs->transform(), "NoG", "Dialog/NoGTitle", "Dialog/NoG");
     Dialog(dialogs->transform(), "ChallengeForbidden", "Dialog/ChallengeForbiddenTitle", "Dialog/ChallengeForbidden");
+
+    // what a designer looks at while laying out the menu; never shown to a player
+    Text* debug = Label(Box("DebugInfo", root, {0, 0}, {8, 8}, {400, 24}), "", 14, TextAnchor::LowerLeft,
+                        palette::kDim, false);
+    debug->text = "World menu";
+    world->debugObjects = {debug->gameObject()};
 
     controller->SetActive(true);
 }

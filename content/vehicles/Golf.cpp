@@ -2,11 +2,13 @@
 // bolt-on modules per level, a passive skill and a driver who leans into the steering.
 // Prices, levels, paints and skill texts come from assets/vehicles/Golf.json.
 
+#include "content/effects/GunEffects.h"
 #include "content/vehicles/VehicleSheet.h"
 #include "content/vehicles/Vehicles.h"
 
 #include "game/front/dressing/SceneDressing.h"
 #include "game/vehicle/GolfSkill.h"
+#include "game/vehicle/Gun.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -114,16 +116,47 @@ void BuildFuel(Transform* list, const Looks& m) {
     for (float z : {-1.42f, -1.84f}) CrossCylinder("Drum", drums, {0, 0.7f, z}, 0.2f, 1.1f, m.tank);
 }
 
-void BuildWeapon(Transform* list, const Looks& m) {
+/// A gun on a roof ring: the turret turns and tilts toward the aim, the mount stays.
+/// `barrels` side by side; the muzzle sits at the first barrel's end.
+game::Gun* Turret(Transform* module, const Looks& m, const VehicleSheet::Gun& tuning, int barrels, bool shield,
+                  bool drum) {
+    Part("Ring", module, PrimitiveType::Cylinder, {0, 1.08f, 0.05f}, {0.5f, 0.05f, 0.5f}, m.dark);
+    Part("Post", module, PrimitiveType::Cylinder, {0, 1.18f, 0.05f}, {0.16f, 0.1f, 0.16f}, m.dark);
+    Transform* turret = Node("Turret", module, {0, 1.38f, 0.05f})->transform();
+    Part("Breech", turret, PrimitiveType::Cube, {0, 0, 0}, {0.16f + 0.12f * (barrels - 1), 0.18f, 0.35f}, m.dark);
+    const float length = 0.85f + 0.1f * tuning.level;
+    GameObject* muzzle = nullptr;
+    for (int i = 0; i < barrels; ++i) {
+        const float x = barrels == 1 ? 0 : (i == 0 ? -0.12f : 0.12f);
+        LengthCylinder("Barrel", turret, {x, 0, 0.15f + length / 2}, 0.045f, length, m.steel);
+        if (i == 0) muzzle = Node("Muzzle", turret, {x, 0, 0.2f + length});
+    }
+    if (shield) Part("Shield", turret, PrimitiveType::Cube, {0, 0.02f, 0.3f}, {0.6f, 0.32f, 0.04f}, m.olive);
+    if (drum) CrossCylinder("Drum", turret, {0.2f + 0.06f * (barrels - 1), -0.04f, -0.05f}, 0.11f, 0.1f, m.olive);
+
+    auto* gun = turret->gameObject()->AddComponent<game::Gun>();
+    gun->fpm = tuning.fpm;
+    gun->damage = tuning.damage;
+    gun->muzzle = muzzle;
+    gun->bulletTrail = Resources::LoadObject("Effects/BulletTrail");
+    gun->layer = effects::PlayerShotMask();
+    gun->hitEffectList = effects::GunHitEffects();
+    gun->fire = effects::BuildMuzzleFire(muzzle->transform());
+    gun->fireSoundGroup = "effect/gun_fire/diff";
+    gun->ammoLessSoundGroup = "effect/gun_empty";
+    return gun;
+}
+
+/// one module per gun of the sheet, named by its level; looks grow with the level
+void BuildWeapon(Transform* list, const Looks& m, const VehicleSheet& sheet) {
     Transform* group = Node("Weapon", list)->transform();
-    Transform* light = Node("0", group)->transform(); // one machine gun on a roof post
-    Part("Post", light, PrimitiveType::Cylinder, {0, 1.2f, 0.1f}, {0.16f, 0.15f, 0.16f}, m.dark);
-    LengthCylinder("Barrel", light, {0, 1.38f, 0.5f}, 0.05f, 0.9f, m.steel);
-    Part("Breech", light, PrimitiveType::Cube, {0, 1.38f, 0.05f}, {0.2f, 0.18f, 0.35f}, m.dark);
-    Transform* twin = Node("2", group)->transform(); // twin guns with a shield
-    Part("Ring", twin, PrimitiveType::Cylinder, {0, 1.15f, 0.05f}, {0.6f, 0.04f, 0.6f}, m.dark);
-    for (float x : {-0.12f, 0.12f}) LengthCylinder("Barrel", twin, {x, 1.4f, 0.55f}, 0.05f, 1.0f, m.steel);
-    Part("Shield", twin, PrimitiveType::Cube, {0, 1.42f, 0.25f}, {0.55f, 0.3f, 0.04f}, m.olive);
+    std::vector<VehicleSheet::Gun> guns = sheet.guns;
+    if (guns.empty()) guns.push_back({});
+    for (const VehicleSheet::Gun& tuning : guns) {
+        Transform* module = Node(std::to_string(tuning.level), group)->transform();
+        const int barrels = tuning.level >= 2 ? 2 : 1;
+        Turret(module, m, tuning, barrels, tuning.level >= 3, tuning.level == 1 || tuning.level >= 3);
+    }
 }
 
 void BuildSpeed(Transform* list, const Looks& m) {
@@ -307,7 +340,7 @@ GameObject* BuildGolf() {
     Transform* list = Node("ModuleList", r)->transform();
     BuildArmor(list, m);
     BuildFuel(list, m);
-    BuildWeapon(list, m);
+    BuildWeapon(list, m, sheet);
     BuildSpeed(list, m);
     BuildSkill(list, m, sheet, vehicle);
 
@@ -341,6 +374,10 @@ GameObject* BuildGolf() {
 
 } // namespace
 
-void RegisterVehicles() { Resources::Register("Vehicles/Golf", BuildGolf); }
+void RegisterVehicles() {
+    // the guns' trails and impacts
+    effects::RegisterGunEffects();
+    Resources::Register("Vehicles/Golf", BuildGolf);
+}
 
 } // namespace content

@@ -115,6 +115,16 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
             s.paints.push_back({Text(p, "name"), engine::Color(ch[0], ch[1], ch[2], ch[3])});
         }
         if (s.paints.empty()) throw SheetError{"paints", "empty"};
+        if (j.contains("guns")) {
+            for (const json& g : Field(j, "guns", json::value_t::array, "a list")) {
+                if (!g.is_object()) throw SheetError{"guns", "holds an entry that is not an object"};
+                Gun gun{.level = Int(g, "level"), .fpm = Float(g, "fpm", 1, 6000), .damage = Float(g, "damage", 0, 10000)};
+                if (gun.level < 0 || gun.level > 10) throw SheetError{"guns", "holds level outside 0..10"};
+                if (!s.guns.empty() && gun.level <= s.guns.back().level)
+                    throw SheetError{"guns", "levels must rise"};
+                s.guns.push_back(gun);
+            }
+        }
         const json& skill = Field(j, "skill", json::value_t::object, "an object");
         s.skillTitle = Text(skill, "title");
         s.skillDescription = Text(skill, "description");

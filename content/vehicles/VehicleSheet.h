@@ -15,6 +15,14 @@
 namespace content {
 
 struct VehicleSheet {
+    /// the gun of one weapon module: the module is named by the level it starts at
+    struct Gun {
+        int level = 0;
+        /// shots per minute
+        float fpm = 600;
+        /// damage per shot
+        float damage = 10;
+    };
     struct Paint {
         std::string name;
         engine::Color color;
@@ -29,6 +37,8 @@ struct VehicleSheet {
     std::vector<game::Vehicle::AttributeValue> maxAttributeList;
     std::vector<game::Vehicle::AttributeValue> nowAttributeList;
     std::vector<Paint> paints;
+    /// one per weapon module, by rising level; optional
+    std::vector<Gun> guns;
     std::string skillTitle;
     std::string skillDescription;
     /// the skill's value for variant "1" and for variant "2"

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Methods.h"
+#include "engine/core/NamePattern.h"
 #include "engine/core/Object.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"

@@ -27,8 +27,11 @@ namespace engine {
 
 namespace {
 
-// what the atlases hold: ASCII, Latin-1 and Latin Extended-A, typographic punctuation, the euro
-constexpr std::pair<uint32_t, uint32_t> kRanges[] = {{32, 127}, {160, 384}, {0x2010, 0x2027}, {0x20AC, 0x20AD}};
+// What the atlases hold: ASCII, Latin-1 and Latin Extended-A, the combining accents, Greek,
+// Cyrillic and Hebrew (players' names come in them), typographic punctuation, the euro.
+constexpr std::pair<uint32_t, uint32_t> kRanges[] = {{32, 127},        {160, 384},       {0x300, 0x370},
+                                                     {0x370, 0x530},   {0x590, 0x5F5},   {0x2010, 0x2027},
+                                                     {0x2030, 0x203B}, {0x20AC, 0x20AD}};
 
 std::vector<std::string> FontFolders() {
     return {Application::assetsPath() + "/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",

@@ -30,10 +30,4 @@ inline std::string WithoutControls(std::string text) {
     return text;
 }
 
-/// the number of characters (code points) of a UTF-8 text
-inline size_t Utf8Length(const std::string& text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 } // namespace game

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ namespace {
 // the vehicle reads what it needs of the run through these
 void LinkVehicle() {
     VehicleRunLink::isFinished = [] { return GameController::isFinished; };
+    VehicleRunLink::isGameover = [] { return GameController::isGameover; };
+    VehicleRunLink::visibility = [] { return GameController::visibility; };
     VehicleRunLink::playerVehicle = [] { return GameController::playerVehicle.get(); };
     VehicleRunLink::bloodMask = [] { return GameController::bloodMask.get(); };
     VehicleRunLink::damageNumber = [] { return GameController::damageNumber.get(); };
@@ -294,6 +297,10 @@ void GameController::Update() {
         c->throttleInput = 0;
         c->steerInput = 0;
         c->brakeInput = 1;
+        // the bars show how the run ended and alert no more
+        UpdateBars();
+        for (Bar* bar : {_ui.healthBar.get(), _ui.fuelBar.get(), _ui.ammoBar.get()})
+            if (bar && !bar->stopped) bar->StopAlert();
         return;
     }
 
@@ -316,8 +323,12 @@ void GameController::Update() {
     MoveDeadLine();
     DeployBossIfDue();
 
+    UpdateBars();
+}
+
+void GameController::UpdateBars() {
     // a vehicle whose record set no full values shows empty bars rather than a division by zero
-    auto share = [](float now, float full) { return full > 0 ? now / full : 0.0f; };
+    auto share = [](float now, float full) { return full > 0 ? std::clamp(now / full, 0.0f, 1.0f) : 0.0f; };
     if (_ui.healthBar) _ui.healthBar->value = share(Vehicle::health, Vehicle::baseHealth);
     if (_ui.fuelBar) _ui.fuelBar->value = share(Vehicle::fuel, Vehicle::baseFuel);
     if (_ui.ammoBar) _ui.ammoBar->value = share(Vehicle::ammo, Vehicle::baseAmmo);
@@ -340,10 +351,18 @@ void GameController::FixedUpdate() {
         }
     }
     if (_ui.speed)
-        if (Rigidbody* body = Body())
-            _ui.speed->text = ui::FormatNumber(body->velocity().magnitude() * 60 * 60 / 1000, "0");
+        if (Rigidbody* body = Body()) {
+            // along the ground: a car resting on its springs still carries one step of gravity
+            const Vector3 v = body->velocity();
+            _ui.speed->text = SpeedText(Vector2(v.x, v.z).magnitude() * 60 * 60 / 1000);
+        }
     SpawnZombies();
     SpawnPacks();
+}
+
+std::string GameController::SpeedText(float kmh) {
+    // below half a km/h the car stands: no flickering 1
+    return kmh < 0.5f ? "0" : ui::FormatNumber(kmh, "0");
 }
 
 std::string GameController::EndCheck(float health, float fuel, Vector3 p, float velocityZ, float finishZ) {
@@ -380,6 +399,12 @@ void GameController::PlayerControl() {
     VehicleController* c = Controller();
     if (!c || !c->rigidbody()) return;
     Vector2 stick = moveJoystick ? moveJoystick->Direction() : Vector2{};
+    // the arrow points at the stick until the player drives, by touch, keys or a game controller
+    if (_ui.firstPlayArrow && _ui.firstPlayArrow->gameObject()->activeSelf() &&
+        (stick.sqrMagnitude() > 0 || (moveJoystick && moveJoystick->isHeld()))) {
+        Tween::Kill(_ui.firstPlayArrow->transform());
+        _ui.firstPlayArrow->gameObject()->SetActive(false);
+    }
     Vector3 forward = c->rigidbody()->rotation() * Vector3::forward();
     Drive d = MapStick(stick, forward, Vehicle::fuel);
     c->throttleInput = d.throttle;

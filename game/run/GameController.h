@@ -66,6 +66,9 @@ public:
         engine::Ref<Text> speed;
         engine::Ref<Image> exitHighLight;
         engine::Ref<Button> exitBtn, replayBtn, nextBtn, storyEndBtn, challengeNextBtn, gameoverReplayBtn, restartBtn;
+        /// a challenge lap's totals on the finish and game-over panels, with the tokens
+        /// "Lap", "Distance" (km) and "Kills"; shown only for a challenge. Optional.
+        engine::Ref<Text> challengeLapSummary, challengeOverSummary;
         /// a bobbing arrow shown on the very first run
         engine::Ref<Rect> firstPlayArrow;
         /// where a run that cannot start says why; optional
@@ -183,6 +186,9 @@ public:
     };
     static Drive MapStick(engine::Vector2 stick, engine::Vector3 bodyForward, float fuel);
 
+    /// the speed read-out for `kmh`: whole km/h, 0 below half a km/h
+    static std::string SpeedText(float kmh);
+
     /// The end checks of a running frame in their order: "health", "fell", "band" or
     /// "fuel" for a game over, "finish", or empty while the run goes on.
     static std::string EndCheck(float health, float fuel, engine::Vector3 bodyPosition, float velocityZ,
@@ -198,6 +204,9 @@ public:
     /// the two run endings; each acts once per run
     void Finish();
     void GameOver();
+
+    /// writes the vehicle's health, fuel and ammunition into the HUD's bars, 0..1
+    void UpdateBars();
 
     /// one forward step of the road; also after the run has ended
     void AddRoadForward();

@@ -10,6 +10,8 @@
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
 
@@ -18,6 +20,20 @@ namespace game {
 using namespace engine;
 
 namespace {
+/// fills the tokens of a panel's challenge line and shows it
+void ShowSummary(ui::Text* summary, const PlayerData::VehicleData::Challenge& now) {
+    if (!summary) return;
+    auto token = [summary](const char* name, const std::string& value) {
+        if (Transform* t = summary->transform()->Find(name))
+            if (auto* tok = t->GetComponent<ui::LocalizationToken>()) tok->SetValue(value);
+    };
+    // a finished lap counts itself; a lost one counts the laps passed before it
+    token("Lap", std::to_string(now.totalPass));
+    token("Distance", ui::FormatNumber(now.totalMeter / 1000, "n2"));
+    token("Kills", std::to_string(now.totalKill));
+    summary->gameObject()->SetActive(true);
+}
+
 PlayerData::VehicleData* SelectedVehicle(PlayerData& player) {
     auto it = std::find_if(player.vehicleList.begin(), player.vehicleList.end(),
                            [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
@@ -51,6 +67,8 @@ void GameController::SaveChallenge() {
     logPosted = true;
     StartCoroutine(Api::Post("api.php?action=AddLog", SaveLoad::Encrypt(now.ToJson()),
                              [this](const std::string& content) { ShowApiResult(content); }));
+
+    ShowSummary(isFinished ? _ui.challengeLapSummary.get() : _ui.challengeOverSummary.get(), now);
 
     // the failed lap's distance counts for the best before the record is cleared
     if (PlayerData::VehicleData* again = SelectedVehicle(player)) {

@@ -16,8 +16,10 @@ void Bar::Start() {
 
 void Bar::FixedUpdate() {
     if (alertValue <= 0) return;
-    if (ui::Image* fill = fillImage.get()) fill->SetFillAmount(value);
+    // an empty resource is an empty bar, not a sliver
+    if (ui::Image* fill = fillImage.get()) fill->SetFillAmount(Mathf::Clamp(value, 0.0f, 1.0f));
     ui::Image* own = image.get();
+    if (stopped) return;
 
     if (value < alertValue && !isAlerting) {
         if (own)
@@ -37,6 +39,18 @@ void Bar::FixedUpdate() {
         isAlerting = false;
         if (AudioSource* a = alert.get()) a->Stop();
     }
+}
+
+void Bar::StopAlert() {
+    stopped = true;
+    if (ui::Image* own = image.get()) {
+        Tween::Kill(own);
+        own->color = defaultColor;
+    }
+    Tween::Kill(transform());
+    transform()->SetLocalScale(defaultScale);
+    if (AudioSource* a = alert.get()) a->Stop();
+    isAlerting = false;
 }
 
 void Bar::Jump() {

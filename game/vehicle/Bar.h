@@ -27,7 +27,13 @@ public:
     engine::Color defaultColor = engine::Color::white();
     bool isAlerting = false;
 
+    /// true once the run has ended: the bar still shows its value, but alerts no more
+    bool stopped = false;
+
     void SetValue(float v) { value = v; }
+    /// The run ended: the pulse and the sound stop at once, the bar takes its own colour
+    /// and height again and alerts no more.
+    void StopAlert();
     /// a pick-up: the bar's height jumps to five times and eases back over half a second
     void Jump();
 

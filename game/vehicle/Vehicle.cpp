@@ -244,6 +244,7 @@ void Vehicle::Awake() {
     _controller = GetComponentInChildren<VehicleController>();
     if (!_controller) Log::Error("Vehicle \"{}\" has no VehicleController; it cannot drive", gameObject()->name);
     controller = _controller;
+    placedAt = Time::time;
     health = baseHealth;
     fuel = baseFuel;
     ammo = baseAmmo;
@@ -302,6 +303,8 @@ void Vehicle::OnCollisionEnter(const Collision& collision) {
         other && (other->layer == kDeadBodyLayer || other->layer == kNoCrashLayer))
         return;
     if (Time::time < lastCollision + antiCollisionDuration) return;
+    // a vehicle just placed drops onto the road: that landing is no crash, whatever the clock says
+    if (Time::time < placedAt + settleDuration) return;
     Rigidbody* rb = Body();
     if (!rb) return;
     float d = (lastV - rb->velocity()).magnitude() * collisionDamage;

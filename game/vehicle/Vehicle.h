@@ -73,6 +73,10 @@ public:
     float antiCollisionDuration = 0.05f;
     /// crash damage per m/s of velocity change
     float collisionDamage = 10;
+    /// seconds after the vehicle is placed in which touching down does no crash damage
+    float settleDuration = 0.5f;
+    /// game time at which the vehicle was placed (its creation)
+    float placedAt = 0;
     /// looping road noise; optional
     engine::Ref<engine::AudioSource> audioRoad;
     engine::Ref<engine::GameObject> _smoke;

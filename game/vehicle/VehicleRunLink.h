@@ -21,6 +21,10 @@ class Vehicle;
 struct VehicleRunLink {
     /// true once the run has finished: a finished run takes no damage
     static inline std::function<bool()> isFinished;
+    /// true once the run is over
+    static inline std::function<bool()> isGameover;
+    /// metres the run can see ahead: the aiming range
+    static inline std::function<float()> visibility;
     /// the vehicle spawned for this run, or null
     static inline std::function<Vehicle*()> playerVehicle;
     /// the full-screen damage mask, or null
@@ -44,6 +48,8 @@ struct VehicleRunLink {
     static inline std::function<void(int type, int loot)> supplementTaken;
 
     static bool IsFinished() { return isFinished && isFinished(); }
+    static bool IsGameover() { return isGameover && isGameover(); }
+    static float Visibility() { return visibility ? visibility() : 0.0f; }
     static Vehicle* PlayerVehicle() { return playerVehicle ? playerVehicle() : nullptr; }
     static engine::ui::Image* BloodMask() { return bloodMask ? bloodMask() : nullptr; }
     static const engine::ui::FloatingNumberTemplate* DamageNumber() { return damageNumber ? damageNumber() : nullptr; }
@@ -53,6 +59,8 @@ struct VehicleRunLink {
     /// every hook unset (tests, leaving a run)
     static void Reset() {
         isFinished = nullptr;
+        isGameover = nullptr;
+        visibility = nullptr;
         playerVehicle = nullptr;
         bloodMask = nullptr;
         damageNumber = nullptr;

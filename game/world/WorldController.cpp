@@ -149,7 +149,9 @@ void WorldController::ModeVehicles() {
 void WorldController::ModeChallenge() {
     SetMode(Mode::Challenge);
     HighLight(nullptr);
-    ChallengeOpenCheck();
+    if (!ChallengeOpenCheck()) return;
+    InitLeaderboard();
+    Invoke("LoadLeaderboard", 0.5f);
 }
 
 void WorldController::ModeSetting() {

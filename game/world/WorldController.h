@@ -15,6 +15,8 @@
 // The object carrying it is tagged "GameController"; stage buttons find it by that tag.
 
 #include "game/data/PlayerData.h"
+#include "game/front/CountryFlag.h"
+#include "game/online/ChallengeServerData.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/anim/DollyPath.h"
@@ -26,6 +28,7 @@
 #include "engine/ui/Text.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,43 @@ public:
     /// the Challenge mode's opening check; false (and the dialog shown) while it is closed
     bool ChallengeOpenCheck();
 
+    // ---- the leaderboard (WorldLeaderboard.cpp) ----
+    /// flags for the rows; optional
+    std::shared_ptr<const CountryFlag> countryFlag;
+    /// the leaderboard request in flight, if any
+    engine::CoroutineHandle apiRequest;
+    /// the last leaderboard received; sorting re-orders it
+    ChallengeServerDataSet challengeServerDataSet;
+    /// shown instead of "Loading" once a request failed; optional
+    engine::Ref<engine::GameObject> leaderboardOffline;
+    /// the name of the vehicle whose board is on show; optional
+    engine::Ref<Text> leaderboardVehicleName;
+    /// asks before a new challenge replaces the running one; optional
+    engine::Ref<engine::GameObject> challengeConfirmNew;
+    void InitLeaderboard();
+    void LoadLeaderboard();
+    void ChallengeDataOnComplete(const std::string& content);
+    void SaveLeaderboardSort(const std::string& name);
+    void SortLeaderboardByPreference();
+    void UpdateSelfBestRecord();
+    /// the board of the previous or next vehicle of the showroom
+    void ChallengePrevVehicle();
+    void ChallengeNextVehicle();
+    /// the confirmation behind "AskNew", and its way back
+    void AskNewChallenge();
+    void CancelNewChallenge();
+    /// the stored sort column, "Distance" when none
+    static std::string LeaderboardSorting();
+    /// the columns of an entry or best record as shown: "Distance", "Speed", "Kill", "Loot"
+    struct Columns {
+        std::string distance, speed, kill, loot;
+    };
+    static Columns FormatColumns(float meter, float seconds, int kills, int loot);
+    /// re-orders entries by a sort column, descending and stable; any other key keeps the order
+    static void SortEntries(std::vector<ChallengeServerData>& entries, const std::string& key);
+    /// the rank text's size: the larger of 18 and the template's size - 4 r - 4
+    static int RankFontSize(int templateSize, int rank);
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -162,9 +202,19 @@ public:
                      DEADLINE_METHOD(WorldController, ModeChallenge), DEADLINE_METHOD(WorldController, ModeSetting),
                      DEADLINE_METHOD(WorldController, ModeOnChange), DEADLINE_METHOD(WorldController, PrevMap),
                      DEADLINE_METHOD(WorldController, NextMap), DEADLINE_METHOD(WorldController, GameStart),
-                     DEADLINE_METHOD(WorldController, SuggestResolution))
+                     DEADLINE_METHOD(WorldController, SuggestResolution),
+                     DEADLINE_METHOD(WorldController, LoadLeaderboard),
+                     DEADLINE_METHOD(WorldController, SaveLeaderboardSort),
+                     DEADLINE_METHOD(WorldController, SortLeaderboardByPreference),
+                     DEADLINE_METHOD(WorldController, ChallengePrevVehicle),
+                     DEADLINE_METHOD(WorldController, ChallengeNextVehicle),
+                     DEADLINE_METHOD(WorldController, AskNewChallenge),
+                     DEADLINE_METHOD(WorldController, CancelNewChallenge))
 
 private:
+    void UpdateChallengeLeaderboard();
+    engine::Coroutine WatchLeaderboard(engine::CoroutineHandle request);
+    void ChallengeVehicleStep(int step);
     void MainHint();
     void UpgradeHint();
     void OpenGate();
@@ -172,6 +222,8 @@ private:
     void RingArrived(engine::Transform* t);
 
     Mode _mode = Mode::Main;
+    engine::CoroutineHandle leaderboardWatch_;
+    bool leaderboardAnswered_ = false;
     engine::Ref<engine::Transform> highLightTarget_;
 };
 

@@ -8,8 +8,14 @@
 #include "tests/game/run/RunFixture.h"
 
 #include "game/data/Data.h"
+#include "game/enemies/Character.h"
+#include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/vehicle/Supplement.h"
+#include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/ShootingControl.h"
+
+#include "engine/physics/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,61 @@ TEST(BotRun, AStageOrVehicleThatDoesNotExistIsNotStarted) {
     EXPECT_FALSE(noVehicle.started);
     EXPECT_NE(noVehicle.error.find("Vehicles/Bicycle"), std::string::npos) << noVehicle.error;
     EXPECT_EQ(noVehicle.moneyAfter, noVehicle.moneyBefore);
+}
+
+TEST(BotAiming, TheBotHoldsFireOnTheNearestLivingBodyAheadUntilItDies) {
+    testing_support::TempDataDir dir;
+    game::PlayerData saved = game::Data::Player();
+    Application::SetHeadless(true);
+    {
+        Runtime rt;
+        game::GameController::ResetStatics();
+        content::RegisterAll();
+        game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Bot bot;
+        bot.Attach(rt);
+        auto frame = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Input::BeginFrame();
+                rt.Frame(1.0f / 60);
+            }
+        };
+        frame(40);
+        auto* aim = game::ShootingControl::Instance;
+        ASSERT_TRUE(aim && aim->gun);
+
+        // two standing bodies ahead, the nearer one off to the side; one behind
+        auto body = [](Vector3 at) {
+            GameObject* root = GameObject::Create("Zombie");
+            root->layer = game::Character::kAliveLayer;
+            root->transform()->SetPosition(at);
+            root->AddComponent<CapsuleCollider>(0.35f, 1.8f, 1, Vector3{0, 0.9f, 0});
+            auto* character = root->AddComponent<game::Character>();
+            character->health = 60;
+            GameObject* chest = GameObject::Create("Chest", root->transform());
+            chest->layer = game::Character::kAliveLayer;
+            chest->transform()->SetLocalPosition({0, 1.2f, 0});
+            chest->AddComponent<BoxCollider>(Vector3(0.5f, 0.7f, 0.35f))->SetIsTrigger(true);
+            chest->AddComponent<game::BodyPart>()->character = character;
+            chest->AddComponent<game::HitReceiver>();
+            return character;
+        };
+        const Vector3 car = game::GameController::playerVehicle->transform()->position();
+        game::Character* near = body({car.x + 4, car.y - 0.5f, car.z + 22});
+        game::Character* far = body({car.x - 2, car.y - 0.5f, car.z + 40});
+        game::Character* behind = body({car.x, car.y - 0.5f, car.z - 15});
+        frame(2);
+        EXPECT_TRUE(Input::GetMouseButton(0)) << "fire held on a body in sight";
+        frame(240);
+        EXPECT_LE(near->health, 0) << "the nearer body is shot first";
+        EXPECT_LT(far->health, 60) << "then the next one";
+        EXPECT_EQ(behind->health, 60) << "nothing behind the car is aimed at";
+        EXPECT_GT(aim->gun->hits, 0);
+        EXPECT_GT(bot.aimedFrames(), 0);
+    }
+    game::Data::Player() = saved;
+    game::GameController::ResetStatics();
 }
 
 TEST(BotSteering, HeadsForTheCentreLine) {

@@ -9,6 +9,7 @@
 
 #include "game/front/EnterController.h"
 #include "game/front/StoryController.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/world/WorldController.h"
 
 #include "engine/audio/AudioSource.h"
@@ -165,25 +166,28 @@ TEST(SettingPanel, TheNameIsEditedHereAnEmptyOneIsNotKeptAndTheLanguageSwitches)
     ui::Localization::Get().SetLanguage("en");
 }
 
-TEST(WorldTexts, EveryPanelsTextsFitTheirBoxesInEnglishAndGermanWithALongUnicodeName) {
-    for (const char* language : {"en", "de"}) {
-        MenuDriver d;
-        ui::Localization::Get().SetLanguage(language);
-        // twenty characters, the longest name the field takes, wide letters and marks
-        game::Data::Player().name = "WWWWWWWWWWWWWWWWWe\xCC\x81\xD7\xA9";
-        game::Data::Player().gameEnd = true;
-        d.Open("World");
-        d.Seconds(0.6f);
-        GameObject* canvas = GameObject::Find("Canvas");
-        for (ui::Text* t : canvas->GetComponentsInChildren<ui::Text>(true)) {
-            if (t->plainText().empty()) continue;
-            const ui::Rect r = t->GetComponent<ui::RectTransform>()->canvasRect();
-            const ui::Rect ink = text_fit::InkOf(*t, r);
-            EXPECT_TRUE(ink.x >= -1 && ink.y >= -1 && ink.xMax() <= r.width + 1 && ink.yMax() <= r.height + 1)
-                << language << ": \"" << t->plainText() << "\" on " << t->gameObject()->name;
+TEST(MenuTexts, EveryTextOfTheMenuScenesFitsItsBoxInEnglishAndGermanWithALongUnicodeName) {
+    for (const char* scene : {"Enter", "StoryStart", "StoryEnd", "World"})
+        for (const char* language : {"en", "de"}) {
+            SCOPED_TRACE(std::string(scene) + " " + language);
+            MenuDriver d;
+            ui::Localization::Get().SetLanguage(language);
+            // twenty characters, the longest name the field takes: wide letters, a mark, Hebrew
+            game::Data::Player().name = "WWWWWWWWWWWWWWWWWe\xCC\x81\xD7\xA9";
+            game::Data::Player().gameEnd = true;
+            d.Open(scene);
+            d.Seconds(0.6f);
+            GameObject* canvas = GameObject::Find("Canvas");
+            ASSERT_TRUE(canvas);
+            for (ui::Text* t : canvas->GetComponentsInChildren<ui::Text>(true)) {
+                if (t->plainText().empty()) continue;
+                const ui::Rect r = t->GetComponent<ui::RectTransform>()->canvasRect();
+                const ui::Rect ink = text_fit::InkOf(*t, r);
+                EXPECT_TRUE(ink.x >= -1 && ink.y >= -1 && ink.xMax() <= r.width + 1 && ink.yMax() <= r.height + 1)
+                    << "\"" << t->plainText() << "\" on " << t->gameObject()->name;
+            }
+            ui::Localization::Get().SetLanguage("en");
         }
-        ui::Localization::Get().SetLanguage("en");
-    }
 }
 
 TEST(MainController, ARecordWithoutVehiclesGetsItsFirstOneAndTheScreenSizeIsKeptOnce) {
@@ -249,6 +253,33 @@ TEST(WholeCourse, FromAFreshStartThroughTheFirstStageBackToTheStageMapWithTheNex
     EXPECT_EQ(WorldController::Instance->highLightTarget(),
               GameObject::Find("Canvas/Modes/Campaign/Maps/1/List/1.2")->transform())
         << "the ring points at the stage that opened";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingPanel, AnAimingSliderMovedInTheMenuIsTheOneTheRunUses) {
+    MenuDriver d;
+    d.Open("World");
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Setting"));
+    d.Seconds(0.6f);
+    GameObject* slider = GameObject::Find("Canvas/Modes/Setting/Card/Rows/AimingAccuracy/Control/Slider");
+    ASSERT_TRUE(slider);
+    const ui::Rect r = slider->GetComponent<ui::RectTransform>()->screenRect();
+    const Vector2 at{r.x + r.width * 0.9f, r.y + r.height / 2};
+    d.Mouse(at, true);
+    d.Mouse(at, false);
+    const float chosen = slider->GetComponent<ui::Slider>()->value();
+    EXPECT_GT(chosen, 0.8f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(game::ShootingControl::kAccuracyKey), chosen);
+
+    game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadScene("Game");
+    d.Tick(3);
+    ASSERT_TRUE(game::ShootingControl::Instance && game::ShootingControl::Instance->aimingAccuracy);
+    EXPECT_FLOAT_EQ(game::ShootingControl::Instance->aimingAccuracy->value(), chosen);
 }
 
 } // namespace

@@ -13,9 +13,14 @@
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RunRewards.h"
+#include "game/enemies/Character.h"
+#include "game/vehicle/Bar.h"
+#include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 #include "engine/render/Camera.h"
@@ -99,6 +104,11 @@ protected:
     }
     void Tick(int n) {
         for (int i = 0; i < n; ++i) rt.Frame(1.0f / 60);
+    }
+    template <class F>
+    bool TickUntil(F done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Tick(1);
+        return done();
     }
 };
 
@@ -236,6 +246,87 @@ TEST_F(GameSceneTest, ALowFuelBarSoundsItsAlarmUntilAFuelPackOnTheRoadFillsItAga
     EXPECT_EQ(gc->packsCollected[1], 1);
     EXPECT_FALSE(bar->isAlerting);
     EXPECT_FALSE(bar->alert->isPlaying());
+/// answers "ApplyDamage" and keeps the total
+class DamageTotal : public Behaviour {
+public:
+    float total = 0;
+    void ApplyDamage(float d) { total += d; }
+    DEADLINE_METHODS(DamageTotal, Behaviour, DEADLINE_METHOD(DamageTotal, ApplyDamage))
+};
+
+TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            rt.Frame(1.0f / 60);
+        }
+    };
+    frame(40); // the aiming finds the gun after half a second
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    ASSERT_NE(aim, nullptr);
+    ASSERT_TRUE(aim->gun);
+    EXPECT_EQ(aim->gun->gameObject()->transform()->parent()->gameObject()->name, "0") << "the level-0 module";
+
+    // a shootable dummy on the road ahead, at the height of a chest
+    const Vector3 car = GameController::playerVehicle->transform()->position();
+    GameObject* dummy = GameObject::Create("Zombie Dummy");
+    dummy->layer = game::Character::kAliveLayer;
+    dummy->transform()->SetPosition(car + Vector3(0, 1.2f, 18));
+    dummy->AddComponent<BoxCollider>(Vector3(0.8f, 1.6f, 0.5f));
+    dummy->AddComponent<game::HitReceiver>();
+    auto* damage = dummy->AddComponent<DamageTotal>();
+    frame(1);
+
+    const Vector3 onScreen = Camera::main()->WorldToScreenPoint(dummy->transform()->position());
+    Input::SetMousePosition({onScreen.x, onScreen.y});
+    frame(1);
+    EXPECT_NEAR(aim->SignPosition().x, onScreen.x, 1) << "the sign follows the pointer";
+    const float ammo = game::Vehicle::ammo;
+    Input::SetMouseButton(0, true);
+    frame(60);
+    Input::SetMouseButton(0, false);
+    frame(1);
+    EXPECT_TRUE(aim->isDrag == false);
+    EXPECT_GE(aim->gun->shotsFired, 5);
+    EXPECT_EQ(game::Vehicle::ammo, ammo - aim->gun->shotsFired);
+    EXPECT_GE(aim->gun->hits, 3);
+    EXPECT_FLOAT_EQ(damage->total, aim->gun->hits * aim->gun->damage);
+    EXPECT_TRUE(GameObject::Find("Blood(Clone)")) << "a body's name bleeds";
+    const int shots = aim->gun->shotsFired;
+    frame(30);
+    EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
+}
+
+TEST_F(GameSceneTest, TheAimingSettingsStartFromTheirStoredValuesOrTheDefaults) {
+    struct Case {
+        bool stored;
+        float sensitivity, accuracy;
+        bool lockon;
+    };
+    for (const Case c : {Case{false, 1, 0.5f, true}, Case{true, 2.5f, 0.8f, false}}) {
+        SCOPED_TRACE(c.stored);
+        PlayerPrefs::DeleteAll();
+        if (c.stored) {
+            PlayerPrefs::SetFloat(game::ShootingControl::kSensitivityKey, c.sensitivity);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAccuracyKey, c.accuracy);
+            PlayerPrefs::SetFloat(game::ShootingControl::kAutoLockonKey, 0);
+        }
+        GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Tick(2);
+        game::ShootingControl* aim = game::ShootingControl::Instance;
+        ASSERT_NE(aim, nullptr);
+        EXPECT_FLOAT_EQ(aim->Sensitivity(), c.sensitivity);
+        EXPECT_FLOAT_EQ(aim->Accuracy(), c.accuracy);
+        EXPECT_EQ(aim->AutoLockonOn(), c.lockon);
+        auto* group = aim->aimingAccuracy->GetComponentInParent<CanvasGroup>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->alpha(), 0) << "unseen until a settings panel shows them";
+        EXPECT_FALSE(group->blocksRaycasts);
+    }
+    PlayerPrefs::DeleteAll();
 }
 
 TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {
@@ -248,6 +339,23 @@ TEST_F(GameSceneTest, ARunThatCannotStartSaysSoOnScreen) {
     EXPECT_TRUE(gc->_ui.message->gameObject()->activeSelf());
     EXPECT_NE(gc->_ui.message->text.find("Vehicles/Bicycle"), std::string::npos) << gc->_ui.message->text;
     EXPECT_FALSE(GameController::playerVehicle);
+
+    // nothing else that shows covers the message
+    Tick(1);
+    const Rect box = gc->_ui.message->GetComponent<RectTransform>()->canvasRect();
+    const Rect ink = InkOf(*gc->_ui.message, box);
+    const Rect shown{box.x + ink.x, box.y + ink.y, ink.width, ink.height};
+    for (Graphic* g : GameObject::Find("Canvas")->GetComponentsInChildren<Graphic>()) {
+        if (g->gameObject() == gc->_ui.message->gameObject() || !g->gameObject()->activeInHierarchy()) continue;
+        float alpha = g->color.a;
+        for (Transform* t = g->transform(); t; t = t->parent())
+            if (auto* group = t->GetComponent<CanvasGroup>()) alpha *= group->alpha();
+        if (alpha <= 0.01f) continue;
+        if (auto* t = dynamic_cast<Text*>(g); t && t->plainText().empty()) continue;
+        const Rect r = g->GetComponent<RectTransform>()->canvasRect();
+        EXPECT_FALSE(Overlap(r, shown)) << g->gameObject()->name << " " << Describe(r) << " covers the message "
+                                        << Describe(shown);
+    }
 }
 
 // The end panels as a player reads them on a 1280 x 720 canvas: the finish card's parts and
@@ -317,3 +425,129 @@ TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerm
 }
 
 } // namespace
+
+namespace {
+
+// A reloaded scene starts late on the game clock; the vehicle's first touch-down must not
+// count as a crash there either.
+TEST_F(GameSceneTest, EveryRunStartsAtFullHealthWhateverTheClockSays) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    // waits for the run that follows `before`, then for the vehicle to settle on the road
+    auto settled = [&](const char* when, GameController* before) {
+        ASSERT_TRUE(TickUntil([&] { return GameController::Instance && GameController::Instance != before; }, 300))
+            << when;
+        Tick(90);
+        EXPECT_GT(game::Vehicle::baseHealth, 0) << when;
+        EXPECT_EQ(game::Vehicle::health, game::Vehicle::baseHealth) << when << ": no damage from being placed";
+    };
+    settled("a fresh start", nullptr);
+    auto press = [](const char* path) {
+        GameObject* g = GameObject::Find(path);
+        ASSERT_NE(g, nullptr) << path;
+        ASSERT_TRUE(g->GetComponent<ui::Button>()->Press()) << path;
+    };
+    Tick(120);
+    press("Canvas/Controls/PauseButton");
+    GameController* first = GameController::Instance;
+    press("Canvas/PausePanel/Card/RestartButton");
+    settled("a restart from the pause panel", first);
+
+    game::Vehicle::health = 20; // the health bar alerts...
+    Tick(30);
+    game::Bar* health = GameController::Instance->_ui.healthBar.get();
+    ASSERT_TRUE(health && health->isAlerting);
+    game::Vehicle::health = -3; // ...until the wreck ends the run
+    Tick(60);
+    ASSERT_TRUE(GameController::isGameover);
+    EXPECT_FLOAT_EQ(health->fillImage->fillAmount(), 0) << "an empty bar, no red sliver";
+    EXPECT_FALSE(health->isAlerting);
+    EXPECT_FLOAT_EQ(health->transform()->localScale().y, 1) << "not frozen enlarged over the fuel bar";
+    GameController* second = GameController::Instance;
+    press("Canvas/GameOverPanel/Card/ReplayButton");
+    settled("a retry after a game over", second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, TheChaseCameraPassesUnderTheStartGatesBanner) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    std::vector<Transform*> banners;
+    for (Transform* t : FindObjectsOfType<Transform>())
+        if (t->gameObject()->name == "Banner") banners.push_back(t);
+    ASSERT_FALSE(banners.empty());
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    const float nearMargin = 0.5f; // the near plane and a little more
+    for (int frame = 0; frame < 300; ++frame) {
+        Tick(1);
+        const Vector3 cam = Camera::main()->transform()->position();
+        for (Transform* b : banners) {
+            const Vector3 c = b->position(), half = b->lossyScale() * 0.5f + Vector3::one() * nearMargin;
+            const bool inside = std::abs(cam.x - c.x) < half.x && std::abs(cam.y - c.y) < half.y &&
+                                std::abs(cam.z - c.z) < half.z;
+            ASSERT_FALSE(inside) << "frame " << frame << ": the camera at y " << cam.y << " is in the banner at y "
+                                 << c.y;
+        }
+    }
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 0);
+    Input::SetGamepadConnected(false);
+    EXPECT_GT(Camera::main()->transform()->position().z, 10) << "the camera went past the gate";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, AVehicleAtRestReadsZeroKilometresPerHour) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(180); // dropped onto the road and settled, nobody driving
+    EXPECT_EQ(GameController::Instance->_ui.speed->text, "0");
+    struct Case {
+        float kmh;
+        const char* shown;
+    };
+    for (Case c : {Case{0.49f, "0"}, {0.5f, "1"}, {0.7f, "1"}, {12.4f, "12"}, {-3.0f, "0"}})
+        EXPECT_EQ(GameController::SpeedText(c.kmh), c.shown) << c.kmh;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, AnyDrivingInputRemovesTheFirstPlayArrow) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> drive;
+    };
+    const Case cases[] = {
+        {"W", [](bool on) { Input::SetKey(Key::W, on); }},
+        {"the up arrow", [](bool on) { Input::SetKey(Key::Up, on); }},
+        {"the left stick", [](bool on) {
+             Input::SetGamepadConnected(on);
+             Input::SetGamepadAxis(GamepadAxis::LeftY, on ? 1.0f : 0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerPrefs::SetInt("FirstPlayArrow", 0); // a first run
+        GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        Tick(30);
+        GameController* gc = GameController::Instance;
+        ASSERT_TRUE(gc && gc->_ui.firstPlayArrow);
+        ASSERT_TRUE(gc->_ui.firstPlayArrow->gameObject()->activeSelf()) << "shown until the player drives";
+        c.drive(true);
+        Tick(3);
+        c.drive(false);
+        EXPECT_FALSE(gc->_ui.firstPlayArrow->gameObject()->activeSelf());
+    }
+}
+
+} // namespace
+

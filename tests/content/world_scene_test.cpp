@@ -5,10 +5,12 @@
 #include "tests/content/MenuDriver.h"
 
 #include "game/front/DialogModal.h"
+#include "game/front/ResolutionSlider.h"
 #include "game/world/StageButton.h"
 #include "game/world/WorldController.h"
 
 #include "engine/anim/Tween.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +344,90 @@ TEST(WorldScene, AStageWithoutItsProfileIsShownClosedWithOneLogLine) {
     d.Tick(5);
     EXPECT_EQ(d.Scene(), "World");
     EXPECT_TRUE(ButtonAt("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton")->IsInteractable());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorldScene, TheCupWaitsForTheClosingStoryAndDesignAidsStayHidden) {
+    for (bool told : {false, true}) {
+        SCOPED_TRACE(told ? "closing story told" : "closing story not told");
+        MenuDriver d;
+        game::Data::Player().storyEndDone = told;
+        d.Open("World");
+        EXPECT_EQ(GameObject::Find("Stage/Trophy") != nullptr, told);
+        EXPECT_EQ(GameObject::Find("Canvas/DebugInfo"), nullptr);
+    }
+}
+
+TEST(WorldScene, TheResolutionIsSuggestedTwoSecondsAfterTheFirstStartAndNeverAgain) {
+    MenuDriver d;
+    d.Open("World");
+    d.Seconds(1.5f);
+    EXPECT_EQ(PlayerPrefs::GetInt("SuggestResolution"), 0);
+    d.Seconds(1);
+    EXPECT_EQ(PlayerPrefs::GetInt("SuggestResolution"), 1);
+    ASSERT_TRUE(PlayerPrefs::HasKey("RenderScale")) << "the suggestion is stored as the slider's value";
+    // a player's own choice is not overridden by a later start
+    PlayerPrefs::SetFloat("RenderScale", 0.6f);
+    SceneManager::LoadScene("World");
+    d.Seconds(3);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("RenderScale"), 0.6f);
+    EXPECT_FLOAT_EQ(WorldController::Instance->resolutionSlider->slider->value(), 0.6f);
+}
+
+TEST(WorldScene, TheGateOpensOnTheFirstCampaignVisitOnly) {
+    MenuDriver d;
+    d.Open("World");
+    Transform* gate = GameObject::Find("GateFrame/Gate")->transform();
+    d.Seconds(0.6f);
+    EXPECT_EQ(gate->localPosition().x, 0) << "closed until the Campaign mode";
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
+    d.Seconds(5);
+    EXPECT_NEAR(gate->localPosition().x, 7.2f, 0.05f);
+    d.Key(Key::Escape);
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
+    d.Seconds(1);
+    EXPECT_NEAR(gate->localPosition().x, 7.2f, 0.05f) << "open it stays";
+}
+
+TEST(WorldScene, TheQuitButtonEndsTheGameWithTheRecordSaved) {
+    MenuDriver d;
+    d.Open("World");
+    d.Seconds(0.6f);
+    ASSERT_FALSE(Application::quitRequested());
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Quit"));
+    EXPECT_TRUE(Application::quitRequested());
+    Application::ResetQuit();
+    EXPECT_EQ(game::Data::Load<game::PlayerData>(), game::Data::Player()) << "nothing waits to be written";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneFlags, TheFinishPanelsNextAndReplayButtonsPlayTheNextStageOrTheSameAgain) {
+    const struct {
+        const char* button;
+        const char* stage;
+    } cases[] = {{"NextButton", "1.2"}, {"ReplayButton", "1.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        MenuDriver d;
+        game::Data::Player().mapList.push_back({.name = "1.2"});
+        game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+        d.Open("Game");
+        d.Seconds(0.3f);
+        GameObject::Find("Canvas")->transform()->Find("FinishPanel")->gameObject()->SetActive(true);
+        ASSERT_TRUE(d.Click(std::string("Canvas/FinishPanel/Card/") + c.button));
+        ASSERT_TRUE(d.TickUntil([] { return game::SceneLoader::previousScene == "Game"; }, 120));
+        d.Seconds(0.3f);
+        ASSERT_TRUE(game::GameController::Instance);
+        EXPECT_EQ(game::Data::Player().nowMap, c.stage);
+        EXPECT_FALSE(game::GameController::Instance->challenge.enable);
+    }
 }
 
 } // namespace

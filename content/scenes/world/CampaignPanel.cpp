@@ -110,6 +110,8 @@ void BuildCampaignPanel(RectTransform* panel, WorldBuild& b) {
     prev->onClick.AddBinding(b.world, "PrevMap");
     prev->shortcutKeys = {Key::Left};
     next->shortcutKeys = {Key::Right};
+    prev->shortcutButtons = {GamepadButton::LeftShoulder};
+    next->shortcutButtons = {GamepadButton::RightShoulder};
     next->onClick.AddBinding(b.world, "NextMap");
     b.world->campaignScene.prevBtn = prev;
     b.world->campaignScene.nextBtn = next;

@@ -26,6 +26,7 @@ void BuildChallengePanel(RectTransform* panel, WorldBuild& b) {
     b.world->challengeNewBtn = fresh;
     b.world->challengeContinueBtn = more;
     b.world->challengeNoVehicleBtn = none;
+    BuildLeaderboard(panel, b);
     BackButton(panel, b);
 }
 

@@ -31,6 +31,9 @@ void BuildCampaignPanel(engine::ui::RectTransform* panel, WorldBuild& b);
 void BuildVehiclePanel(engine::ui::RectTransform* panel, WorldBuild& b);
 /// "Challenge": the challenge buttons and the leaderboard
 void BuildChallengePanel(engine::ui::RectTransform* panel, WorldBuild& b);
+/// the leaderboard inside the Challenge panel: vehicle arrows, sort tabs, the list, the own
+/// best row, the confirmation before a new challenge replaces a running one
+void BuildLeaderboard(engine::ui::RectTransform* panel, WorldBuild& b);
 /// "Setting": the player name, the language, the version, the sliders
 void BuildSettingPanel(engine::ui::RectTransform* panel, WorldBuild& b);
 

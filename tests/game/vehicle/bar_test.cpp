@@ -69,6 +69,25 @@ TEST_F(Bars, BelowTheAlertValueTheBarPulsesAndSoundsUntilTheValueIsBack) {
     EXPECT_EQ(own->color, normal);
 }
 
+TEST_F(Bars, AtTheEndOfARunTheAlertStopsAtOnceAndAnEmptyBarShowsEmpty) {
+    bar->value = 0.1f;
+    Tick(14); // pulsing, near its largest
+    ASSERT_TRUE(bar->isAlerting);
+    ASSERT_GT(bar->transform()->localScale().y, 1.3f);
+    bar->StopAlert();
+    EXPECT_FALSE(bar->isAlerting);
+    EXPECT_FALSE(beep->isPlaying());
+    EXPECT_EQ(own->color, normal);
+    EXPECT_FLOAT_EQ(bar->transform()->localScale().y, 1) << "not frozen enlarged";
+    for (float v : {0.0f, -0.2f}) {
+        bar->value = v;
+        Tick(20);
+        EXPECT_FLOAT_EQ(fill->fillAmount(), 0) << v;
+        EXPECT_FALSE(bar->isAlerting) << "it alerts no more";
+        EXPECT_FLOAT_EQ(bar->transform()->localScale().y, 1);
+    }
+}
+
 TEST_F(Bars, ABarWithoutAnAlertValueIsNotDriven) {
     bar->alertValue = 0;
     fill->SetFillAmount(1);

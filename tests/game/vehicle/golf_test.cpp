@@ -4,6 +4,7 @@
 #include "tests/support/Assets.h"
 #include "content/vehicles/Vehicles.h"
 #include "game/vehicle/GolfSkill.h"
+#include "game/vehicle/Gun.h"
 #include "tests/game/vehicle/VehicleWorld.h"
 
 #include <filesystem>
@@ -158,6 +159,8 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
                           Case{"{\"type\": 5, \"value\": 4}", "{\"type\": 9, \"value\": 4}", "maxAttributeList"},
                           Case{"{\"type\": 5, \"value\": 0}", "{\"type\": 4, \"value\": 0}", "twice"},
                           Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"},
+                          Case{"\"fpm\": 420", "\"fpm\": 0", "fpm"},
+                          Case{"\"level\": 3,", "\"level\": 1,", "rise"},
                           // a number beyond a double stops the parser itself: reported, never an abort
                           Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": 1e999", "number overflow"},
                           Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
@@ -178,6 +181,30 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
     }
     std::string error;
     EXPECT_TRUE(content::VehicleSheet::Read(testing_support::AssetPath("vehicles/Golf.json"), &error)) << error;
+}
+
+TEST_F(Golf, EveryWeaponLevelShowsAGunThatFiresFasterAndHitsHarderThanTheOneBefore) {
+    float fpm = 0, damage = 0;
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        game::Data::Player().vehicleList.clear();
+        Spawn(level);
+        auto shown = Shown(vehicle, "Weapon");
+        ASSERT_EQ(shown, std::vector<std::string>{std::to_string(level)});
+        auto* gun = golf->transform()->Find("ModuleList/Weapon/" + shown[0])->gameObject()->GetComponentInChildren<game::Gun>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_GT(gun->fpm, fpm);
+        EXPECT_GT(gun->damage, damage);
+        fpm = gun->fpm;
+        damage = gun->damage;
+        EXPECT_TRUE(gun->muzzle && gun->bulletTrail && gun->fire);
+        EXPECT_EQ(gun->layer & (1 << Vehicle::kPlayerLayer), 0) << "the shots never hit the car";
+        EXPECT_NE(gun->layer & 1, 0) << "scenery";
+        EXPECT_GE(gun->hitEffectList.size(), 4u);
+        for (const auto& e : gun->hitEffectList) EXPECT_TRUE(e.vfx) << e.namePattern;
+        Destroy(golf);
+        Tick();
+    }
 }
 
 } // namespace
