@@ -246,6 +246,8 @@ TEST_F(GameSceneTest, ALowFuelBarSoundsItsAlarmUntilAFuelPackOnTheRoadFillsItAga
     EXPECT_EQ(gc->packsCollected[1], 1);
     EXPECT_FALSE(bar->isAlerting);
     EXPECT_FALSE(bar->alert->isPlaying());
+}
+
 /// answers "ApplyDamage" and keeps the total
 class DamageTotal : public Behaviour {
 public:
