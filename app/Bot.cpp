@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace deadline::app {
 
@@ -155,28 +154,27 @@ void Bot::Aim() {
         const Vector3 from = c->rigidbody()->position();
         Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
                                        1 << game::Character::kAliveLayer);
-        float best = std::numeric_limits<float>::infinity();
-        Vector2 target{};
+        candidates_.clear();
         for (Collider* col : nearby_) {
             auto* body = col->GetComponentInParent<game::Character>();
             if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
-            const float d = Vector3::Distance(at, from);
-            if (d >= best) continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())
                 continue;
-            // only where a press reaches the aiming area, never a button above it
-            auto under = ui::EventSystem::Get().RaycastAll({screen.x, screen.y});
-            if (under.empty() || under.front().gameObject != aim->gameObject()) continue;
-            best = d;
-            target = {screen.x, screen.y};
+            candidates_.push_back({Vector3::Distance(at, from), {screen.x, screen.y}});
         }
-        if (std::isfinite(best)) {
-            Input::SetMousePosition(target);
+        std::stable_sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        for (const Candidate& candidate : candidates_) {
+            // only where a press reaches the aiming area, never a button above it
+            auto under = ui::EventSystem::Get().RaycastAll(candidate.screen);
+            if (under.empty() || under.front().gameObject != aim->gameObject()) continue;
+            Input::SetMousePosition(candidate.screen);
             fire = true;
+            break;
         }
     }
     Input::SetMouseButton(0, fire);

@@ -62,7 +62,12 @@ private:
     void Aim();
 
     BotStyle style_;
+    struct Candidate {
+        float distance;
+        engine::Vector2 screen;
+    };
     std::vector<engine::Collider*> nearby_;
+    std::vector<Candidate> candidates_;
     int aimedFrames_ = 0;
     float stuckTime_ = 0;
     float reverseLeft_ = 0;

@@ -5,6 +5,7 @@
 
 #include "game/data/Data.h"
 #include "game/data/PlayerData.h"
+#include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
@@ -76,6 +77,12 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
         r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
+    r.zombiesSpawned = GameController::zombieTotal;
+    r.kills = GameController::killCount;
+    r.damageAttack = game::Vehicle::damageByAttack;
+    r.damageCrash = game::Vehicle::damageByCrash;
+    r.damageDeadLine = game::Vehicle::damageByDeadLine;
+    r.zombieClung = game::Zombie::clungCount > 0;
     if (game::ShootingControl* aim = game::ShootingControl::Instance; aim && aim->gun) {
         r.shotsFired = aim->gun->shotsFired;
         r.shotHits = aim->gun->hits;

@@ -48,6 +48,12 @@ struct SimResult {
     float deadLineZ = 0;
     /// resets carried out
     int resets = 0;
+    /// zombies spawned and killed
+    int zombiesSpawned = 0, kills = 0;
+    /// health the vehicle lost to zombie claws, crashes and the dead line
+    float damageAttack = 0, damageCrash = 0, damageDeadLine = 0;
+    /// some zombie clung to the vehicle
+    bool zombieClung = false;
     /// packs laid on the road and picked up, by kind: repair, fuel, ammunition, loot
     std::array<int, 4> packsPlaced{}, packsCollected{};
     /// G the loot packs (and the boss) paid during the run

@@ -122,6 +122,10 @@ int Sim(const SimOptions& o) {
                             {"lootBonus", r.lootBonus}, {"timeBonus", r.timeBonus}, {"vipBonus", r.vipBonus},
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
                             {"resetUsed", r.resets > 0}, {"resets", r.resets},
+                            {"zombiesSpawned", r.zombiesSpawned}, {"kills", r.kills},
+                            {"damage", {{"attack", r.damageAttack}, {"crash", r.damageCrash},
+                                        {"deadLine", r.damageDeadLine}}},
+                            {"zombieClung", r.zombieClung},
                             {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
                             {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest},
                             {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
@@ -139,6 +143,9 @@ int Sim(const SimOptions& o) {
                        "badges={} deadLine={:.1f}m reset={}\n",
                        r.totalRewardG, r.killBonus, r.lootBonus, r.timeBonus, r.vipBonus, r.totalBonusG,
                        badges.empty() ? "-" : badges, r.deadLineZ, r.resets > 0 ? fmt::format("used {}x", r.resets) : "no");
+            fmt::print("  zombies={} kills={} damage: attack={:.0f} crash={:.0f} deadLine={:.0f} clung={}\n",
+                       r.zombiesSpawned, r.kills, r.damageAttack, r.damageCrash, r.damageDeadLine,
+                       r.zombieClung ? "yes" : "no");
             fmt::print("  packs placed/collected: repair={} fuel={} ammo={} loot={} lootG={} fuel end={:.1f} lowest={:.1f}\n",
                        PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
                        r.fuelLowest);

@@ -2,6 +2,7 @@
 #include "content/vehicles/Vehicles.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/packs/Packs.h"
 #include "content/road/Road.h"
 #include "content/scenes/FrontScenes.h"
@@ -35,6 +36,7 @@ void RegisterAll() {
     audio::Register();
     showcase::Register();
     RegisterVehicles();
+    RegisterEnemies();
     road::Register();
     packs::Register();
     scenes::RegisterGame();

@@ -110,9 +110,11 @@ ParticleSystem* BuildMuzzleFire(Transform* muzzle) {
 }
 
 int PlayerShotMask() {
-    return (1 << 0) | (1 << game::Character::kAliveLayer) | (1 << game::Character::kDeadLayer);
+    // living bodies' bones lie on a layer of their own, inside the carrier capsule
+    return (1 << 0) | (1 << game::Character::kAliveLayer) | (1 << game::Character::kPartLayer) |
+           (1 << game::Character::kDeadLayer);
 }
 
-int PlayerTargetMask() { return 1 << game::Character::kAliveLayer; }
+int PlayerTargetMask() { return (1 << game::Character::kAliveLayer) | (1 << game::Character::kPartLayer); }
 
 } // namespace content::effects

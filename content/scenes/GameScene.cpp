@@ -1,6 +1,7 @@
 #include "content/scenes/GameScene.h"
 
 #include "content/audio/AudioContent.h"
+#include "content/enemies/Enemies.h"
 #include "content/road/Scenery.h"
 #include "content/scenes/AimingHud.h"
 #include "content/scenes/CameraFollow.h"
@@ -176,6 +177,7 @@ void Build() {
     game::GameProfiles::EnsureLoaded();
     // a stage started straight from the command line skips the menu that grants the first vehicle
     game::MainController::EnsureFirstVehicle();
+    SetEnemyLayers();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);
@@ -227,6 +229,9 @@ void Build() {
                               {1, 0.45f, 0, 0.95f}, "alert_fuel");
     game::Bar* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO", 0.2f,
                               {1, 0.95f, 0.35f, 0.95f}, "alert_ammo");
+    Localize(health->transform()->Find("Caption")->gameObject(), "Hud/Health");
+    Localize(fuel->transform()->Find("Caption")->gameObject(), "Hud/Fuel");
+    Localize(ammo->transform()->Find("Caption")->gameObject(), "Hud/Ammo");
 
     RectTransform* track = Box("Progress", hud->transform(), {0.5f, 1}, {0, -22}, {520, 16});
     Fill(track, {0, 0, 0, 0.45f});
@@ -237,7 +242,7 @@ void Build() {
     Image* deadBar = Fill(deadRect, {0.85f, 0.1f, 0.1f, 0.9f});
     deadBar->type = ImageType::Filled;
     deadBar->SetFillAmount(0);
-    Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14);
+    Localize(Label(Box("Flag", hud->transform(), {0.5f, 1}, {280, -18}, {40, 24}), "FIN", 14)->gameObject(), "Hud/Finish");
 
     // the read-out stands on a shadow that mirrors it, for the bright skies
     RectTransform* speedShadow = Box("SpeedShadow", hud->transform(), {1, 0}, {-37, 27}, {220, 70});
@@ -245,8 +250,10 @@ void Build() {
     RectTransform* speedRect = Box("Speed", hud->transform(), {1, 0}, {-40, 30}, {220, 70});
     Text* speed = Label(speedRect, "0", 48, TextAnchor::LowerRight);
     shadow->gameObject()->AddComponent<game::TextSync>()->targetText = speed;
-    Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
-          {1, 1, 1, 0.8f}, false);
+    Localize(Label(Box("Unit", hud->transform(), {1, 0}, {-40, 14}, {120, 20}), "km/h", 16, TextAnchor::LowerRight,
+                   {1, 1, 1, 0.8f}, false)
+                 ->gameObject(),
+             "Hud/Speed");
 
     RectTransform* goldAnchor = Box("GoldBagAnchor", hud->transform(), {1, 1}, {-40, -30}, {44, 44});
     // laid out on its anchor from the start: a run that never starts must not leave it over the message
@@ -350,11 +357,19 @@ void Build() {
     Button* arrangeBtn = MakeButton("ArrangeButton", pauseCard, {0.5f, 0.5f}, {0, -70}, {300, 64}, "ARRANGE",
                                     {0.45f, 0.4f, 0.2f, 1});
     Localize(arrangeBtn->gameObject(), "Hud/Arrange");
+    Localize(pauseCard->Find("Title")->gameObject(), "Pause/Title");
+    Localize(resumeBtn->gameObject(), "Pause/Resume");
+    Localize(restartBtn->gameObject(), "Pause/Restart");
     Button* pauseExitBtn = MakeButton("ExitButton", pauseCard, {0.5f, 0.5f}, {0, -150}, {240, 64}, "EXIT",
                                       {0.3f, 0.3f, 0.35f, 1});
+    Localize(pauseExitBtn->gameObject(), "End/Exit");
 
     RectTransform* gameOver = Panel("GameOverPanel", root, "WRECKED", {1, 0.4f, 0.35f, 1});
     Transform* overCard = gameOver->transform()->GetChild(0);
+    // why the run ended, under the title
+    Text* overReason = Label(Box("Reason", overCard, {0.5f, 1}, {0, -96}, {520, 40}), "", 24, TextAnchor::MiddleCenter,
+                             {1, 0.85f, 0.75f, 1});
+    Localize(overReason->gameObject(), "GameOver/Reason/Wrecked");
     Text* overReward = Label(Box("Reward", overCard, {0.5f, 0.5f}, {0, 40}, {520, 60}), "0G", 36);
     Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
                                            {0.25f, 0.45f, 0.7f, 1});
@@ -397,6 +412,7 @@ void Build() {
     u.rewardTimeBonus = timed.bonus;
     u.rewardVipBonus = vip.bonus;
     u.gameOverRewardTotal = overReward;
+    u.gameOverReason = overReason;
     u.challengeLapSummary = AddChallengeSummary(finishCard, "Challenge/LapDone", {0.5f, 1}, {0, -372}, {900, 28});
     u.challengeOverSummary = AddChallengeSummary(overCard, "Challenge/Over", {0.5f, 0.5f}, {0, -20}, {520, 56});
     u.deadBar = deadBar;

@@ -63,6 +63,12 @@ MethodFn WrapMethod(void (C::*m)(), const char* = "") {
     return [m](Component* c, const MessageArg&) { (static_cast<C*>(c)->*m)(); };
 }
 
+/// a method that returns something: called by name, its result is dropped
+template <class C, class R>
+MethodFn WrapMethod(R (C::*m)(), const char* = "") {
+    return [m](Component* c, const MessageArg&) { (void)(static_cast<C*>(c)->*m)(); };
+}
+
 template <class C, class A>
 MethodFn WrapMethod(void (C::*m)(A), const char* name = "") {
     using V = std::remove_cvref_t<A>;

@@ -4,6 +4,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <cmath>
+
 namespace engine {
 namespace {
 PhysicsWorld* WorldIfAny() { return Runtime::Exists() ? Runtime::Get().FindSystem<PhysicsWorld>() : nullptr; }
@@ -75,12 +77,12 @@ void SpringJoint::PostStep(float) {
     if (currentForce_.magnitude() > breakForce) broken = true;
 }
 
-// ---- fixed --------------------------------------------------------------------
+// ---- solver-held joints ---------------------------------------------------------
 
-FixedJoint::FixedJoint() = default;
-FixedJoint::~FixedJoint() { Release(); }
+ConstraintJoint::ConstraintJoint() = default;
+ConstraintJoint::~ConstraintJoint() { Release(); }
 
-void FixedJoint::Release() {
+void ConstraintJoint::Release() {
     if (constraint_ && world_) world_->removeConstraint(constraint_.get());
     constraint_.reset();
     feedback_.reset();
@@ -88,7 +90,19 @@ void FixedJoint::Release() {
     world_ = nullptr;
 }
 
-bool FixedJoint::PreStep(float) {
+namespace {
+/// a right-handed frame with z along `main` and x along the part of `second` across it
+btMatrix3x3 AxisFrame(Vector3 main, Vector3 second) {
+    Vector3 z = main.normalized();
+    Vector3 x = second - z * Vector3::Dot(second, z);
+    if (x.sqrMagnitude() < 1e-8f) x = std::abs(z.x) < 0.9f ? Vector3::right() : Vector3::up();
+    x = (x - z * Vector3::Dot(x, z)).normalized();
+    Vector3 y = Vector3::Cross(z, x);
+    return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+}
+} // namespace
+
+bool ConstraintJoint::PreStep(float) {
     Rigidbody* self = ownBody();
     if (!self || !self->body() || broken) return false;
     if (!configured_) AutoConfigure();
@@ -101,12 +115,18 @@ bool FixedJoint::PreStep(float) {
     if (other) other->RefreshIdlePose();
     btRigidBody* rA = self->bullet();
     btRigidBody* rB = other ? other->bullet() : &btTypedConstraint::getFixedBody();
+    if (!rA || !rB) return false;
     if (constraint_ && (boundA_ != rA || boundB_ != rB)) Release();
     if (!constraint_) {
-        // hold the pose the bodies have now
-        btTransform inA = btTransform::getIdentity();
-        btTransform inB = rB->getWorldTransform().inverse() * rA->getWorldTransform();
-        constraint_ = std::make_unique<btFixedConstraint>(*rA, *rB, inA, inB);
+        // the joint's frame in the world now, seen from each body: it starts at rest
+        Quaternion rot = transform()->rotation();
+        btTransform world(AxisFrame(rot * Axis(), rot * SecondaryAxis()), ToBt(WorldAnchor()));
+        const btVector3& o = world.getOrigin();
+        if (!std::isfinite(o.x()) || !std::isfinite(o.y()) || !std::isfinite(o.z())) return false;
+        btTransform inA = rA->getWorldTransform().inverse() * world;
+        btTransform inB = rB->getWorldTransform().inverse() * world;
+        constraint_ = Make(*rA, *rB, &inA, &inB);
+        if (!constraint_) return false;
         feedback_ = std::make_unique<btJointFeedback>();
         constraint_->setJointFeedback(feedback_.get());
         constraint_->enableFeedback(true);
@@ -118,7 +138,7 @@ bool FixedJoint::PreStep(float) {
     return true;
 }
 
-void FixedJoint::PostStep(float) {
+void ConstraintJoint::PostStep(float) {
     if (!constraint_ || !feedback_) return;
     Vector3 f = FromBt(feedback_->m_appliedForceBodyA);
     // the solver reports torque about the body's centre; the joint carries it at its anchor
@@ -127,6 +147,45 @@ void FixedJoint::PostStep(float) {
     currentForce_ = f;
     currentTorque_ = t;
     if (f.magnitude() > breakForce || t.magnitude() > breakTorque) broken = true;
+}
+
+std::unique_ptr<btTypedConstraint> FixedJoint::Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                                    const void* inB) {
+    return std::make_unique<btFixedConstraint>(a, b, *static_cast<const btTransform*>(inA),
+                                               *static_cast<const btTransform*>(inB));
+}
+
+Vector3 HingeJoint::SecondaryAxis() const {
+    return std::abs(axis.normalized().y) < 0.9f ? Vector3::up() : Vector3::forward();
+}
+
+std::unique_ptr<btTypedConstraint> HingeJoint::Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                                    const void* inB) {
+    auto h = std::make_unique<btHingeConstraint>(a, b, *static_cast<const btTransform*>(inA),
+                                                 *static_cast<const btTransform*>(inB));
+    if (useLimits) {
+        float lo = std::min(minAngle, maxAngle), hi = std::max(minAngle, maxAngle);
+        h->setLimit(lo * Mathf::Deg2Rad, hi * Mathf::Deg2Rad);
+    }
+    return h;
+}
+
+float HingeJoint::angle() const {
+    auto* h = static_cast<btHingeConstraint*>(constraint());
+    if (!h) return 0;
+    return h->getHingeAngle() * Mathf::Rad2Deg;
+}
+
+std::unique_ptr<btTypedConstraint> CharacterJoint::Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                                        const void* inB) {
+    // Bullet twists about the frame's x axis: turn our z-along-the-bone frame onto it
+    btTransform toX(btMatrix3x3(0, 1, 0, 0, 0, 1, 1, 0, 0));
+    btTransform fa = *static_cast<const btTransform*>(inA) * toX;
+    btTransform fb = *static_cast<const btTransform*>(inB) * toX;
+    auto c = std::make_unique<btConeTwistConstraint>(a, b, fa, fb);
+    // swing span 1 turns about the frame's z (our swing axis), span 2 about its y
+    c->setLimit(swingLimit2 * Mathf::Deg2Rad, swingLimit1 * Mathf::Deg2Rad, twistLimit * Mathf::Deg2Rad);
+    return c;
 }
 
 } // namespace engine

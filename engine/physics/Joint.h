@@ -78,14 +78,25 @@ public:
     void PostStep(float dt) override;
 };
 
-/// Holds the two bodies in the pose they had when the joint started.
-class FixedJoint final : public Joint {
+/// A joint that Bullet's solver holds: the constraint is made when the joint first acts,
+/// at the pose the bodies have then, and its load is measured from the solver's feedback.
+class ConstraintJoint : public Joint {
 public:
-    FixedJoint();
-    ~FixedJoint() override;
+    ConstraintJoint();
+    ~ConstraintJoint() override;
     bool PreStep(float dt) override;
     void PostStep(float dt) override;
     void Release() override;
+
+protected:
+    /// the constraint between `a` and `b`; `inA` and `inB` are one world frame at the
+    /// anchor (z along `Axis()`, x along `SecondaryAxis()`) seen from each body
+    virtual std::unique_ptr<btTypedConstraint> Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                                    const void* inB) = 0;
+    /// the joint's main axis in this object's local space
+    virtual Vector3 Axis() const { return Vector3::forward(); }
+    virtual Vector3 SecondaryAxis() const { return Vector3::right(); }
+    btTypedConstraint* constraint() const { return constraint_.get(); }
 
 private:
     std::unique_ptr<btTypedConstraint> constraint_;
@@ -93,6 +104,55 @@ private:
     btRigidBody* boundA_ = nullptr;
     btRigidBody* boundB_ = nullptr;
     ::btDiscreteDynamicsWorld* world_ = nullptr;
+};
+
+/// Holds the two bodies in the pose they had when the joint started.
+class FixedJoint final : public ConstraintJoint {
+protected:
+    std::unique_ptr<btTypedConstraint> Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                            const void* inB) override;
+};
+
+/// Turns about one axis through the anchor (an elbow, a knee), within limits measured
+/// from the pose at the start.
+class HingeJoint final : public ConstraintJoint {
+public:
+    /// the hinge axis in this object's local space
+    Vector3 axis = Vector3::right();
+    bool useLimits = true;
+    /// degrees from the starting pose, positive the way a positive torque about `axis`
+    /// turns the body; min <= 0 <= max
+    float minAngle = -45;
+    float maxAngle = 45;
+
+    /// degrees turned from the starting pose; 0 before the joint acts
+    float angle() const;
+
+protected:
+    std::unique_ptr<btTypedConstraint> Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                            const void* inB) override;
+    Vector3 Axis() const override { return axis; }
+    Vector3 SecondaryAxis() const override;
+};
+
+/// A ball joint whose swing is held inside a cone and whose twist about the bone is
+/// limited (a shoulder, a hip, the neck, the spine).
+class CharacterJoint final : public ConstraintJoint {
+public:
+    /// the bone's direction (twist axis) in this object's local space
+    Vector3 twistAxis = Vector3::up();
+    /// the first swing axis, across the bone; the second is across both
+    Vector3 swingAxis = Vector3::right();
+    /// degrees: half-angles of the cone about the two swing axes, and the twist either way
+    float swingLimit1 = 40;
+    float swingLimit2 = 40;
+    float twistLimit = 20;
+
+protected:
+    std::unique_ptr<btTypedConstraint> Make(btRigidBody& a, btRigidBody& b, const void* inA,
+                                            const void* inB) override;
+    Vector3 Axis() const override { return twistAxis; }
+    Vector3 SecondaryAxis() const override { return swingAxis; }
 };
 
 } // namespace engine

@@ -36,6 +36,9 @@ public:
     /// physics layers of living and dead bodies
     static constexpr int kAliveLayer = 8;
     static constexpr int kDeadLayer = 9;
+    /// the bones of a living body: trigger colliders that shots (ray queries that hit
+    /// triggers) find, and that touch nothing in the world
+    static constexpr int kPartLayer = 13;
     /// the body lands on this layer only (ground and scenery)
     static constexpr int kGroundLayer = 0;
     /// m/s: a leap faster than this is cut down

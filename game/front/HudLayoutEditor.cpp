@@ -19,6 +19,8 @@ void HudLayoutEditor::Show(bool on) {
 
 void HudLayoutEditor::Open() {
     if (GameObject* r = returnTo.get()) r->SetActive(false);
+    // above whatever the scene laid out after it
+    transform()->SetAsLastSibling();
     Show(true);
 }
 

@@ -28,7 +28,11 @@ void ResolutionSlider::AddFpsSample() {
 }
 
 void ResolutionSlider::Measure(float unscaledDelta) {
-    deltaTime += (unscaledDelta - deltaTime) * 0.1f;
+    // the smoothing starts from the first frame's own length: started from 0 it would
+    // report ten times the real rate for the first frame and lift the average that a
+    // suggestion two seconds later rests on
+    if (deltaTime == 0 && unscaledDelta > 0) deltaTime = unscaledDelta;
+    else deltaTime += (unscaledDelta - deltaTime) * 0.1f;
     // a frame of no time (a test, a stalled clock) has no rate to count
     if (!(deltaTime > 0)) return;
     fps = 1 / deltaTime;

@@ -45,7 +45,8 @@ public:
     void Update() override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
 
-    DEADLINE_METHODS(ResolutionSlider, engine::Behaviour, DEADLINE_METHOD(ResolutionSlider, UpdateResolution))
+    DEADLINE_METHODS(ResolutionSlider, engine::Behaviour, DEADLINE_METHOD(ResolutionSlider, UpdateResolution),
+                     DEADLINE_METHOD(ResolutionSlider, SuggestResolution))
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioImpact.h"
 #include "game/data/Data.h"
+#include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
 #include "game/vehicle/Vehicle.h"
@@ -15,10 +16,12 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/NumberFormat.h"
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 
 namespace game {
@@ -52,6 +55,8 @@ void GameController::ResetStatics() {
     crosshair = nullptr;
     playerVehicle = nullptr;
     zombieTotal = killCount = lootTotal = lootCount = lootG = bossKillCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     timeCount = 0;
     isFinished = isGameover = false;
     deadLineBuffer = 50;
@@ -85,12 +90,18 @@ Rigidbody* GameController::Body() const {
     return c ? c->rigidbody() : nullptr;
 }
 
-void GameController::Refuse(std::string why) {
+void GameController::Refuse(std::string why, const std::string& key, const std::map<std::string, std::string>& tokens) {
     startError_ = std::move(why);
     Log::Error("The run cannot start: {}", startError_);
+    // the player reads it in their language; the log keeps the whole story
     if (_ui.message) {
         _ui.message->text = startError_;
-        _ui.message->gameObject()->SetActive(true);
+        GameObject* shown = _ui.message->gameObject();
+        shown->SetActive(true);
+        auto* localized = shown->GetComponent<ui::LocalizedText>();
+        if (!localized) localized = shown->AddComponent<ui::LocalizedText>();
+        for (const auto& [name, value] : tokens) localized->SetToken(name, value);
+        localized->SetKey(key);
     }
     if (contoller) contoller->SetActive(false);
     SetEnabled(false);
@@ -104,42 +115,47 @@ bool GameController::CheckCanStart() {
         auto it = std::find_if(player.vehicleList.begin(), player.vehicleList.end(),
                                [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
         if (it == player.vehicleList.end()) {
-            Refuse(fmt::format("the player record holds no vehicle named \"{}\" for the challenge", player.vehicle));
+            Refuse(fmt::format("the player record holds no vehicle named \"{}\" for the challenge", player.vehicle),
+                   "Run/NoChallengeVehicle", {{"Vehicle", player.vehicle}});
             return false;
         }
         int index = SceneLoader::flag == "newChallenge" ? 0 : it->nowChallenge.currentGameProfile;
         if (index < 0 || index >= static_cast<int>(challenge.gameProfiles.size()) || !challenge.gameProfiles[index]) {
             Refuse(fmt::format("the challenge has no lap profile at index {} ({} laps set)", index,
-                               challenge.gameProfiles.size()));
+                               challenge.gameProfiles.size()),
+                   "Run/NoLap", {{"Index", std::to_string(index)}});
             return false;
         }
         profile = challenge.gameProfiles[index];
     }
     if (!profile) {
-        Refuse("no stage profile was chosen and the scene has no default profile");
+        Refuse("no stage profile was chosen and the scene has no default profile", "Run/NoStage", {});
         return false;
     }
     std::vector<std::string> errors;
     if (!GameProfiles::Validate(*profile, errors)) {
         std::string text = "stage \"" + profile->name + "\" is broken";
         for (const std::string& e : errors) text += "\n" + e;
-        Refuse(text);
+        Refuse(text, "Run/BrokenStage", {{"Stage", profile->name}});
         return false;
     }
     if (!Resources::IsTemplate("Vehicles/" + player.vehicle) || !Resources::Load<Vehicle>("Vehicles/" + player.vehicle)) {
         Refuse(fmt::format("no vehicle template \"Vehicles/{}\" for the vehicle named in the player record",
-                           player.vehicle));
+                           player.vehicle),
+               "Run/NoVehicleTemplate", {{"Path", "Vehicles/" + player.vehicle}});
         return false;
     }
     if (const std::string& sheet = Resources::Load<Vehicle>("Vehicles/" + player.vehicle)->sheetError; !sheet.empty()) {
-        Refuse(fmt::format("the vehicle \"{}\" has a broken sheet: {}", player.vehicle, sheet));
+        Refuse(fmt::format("the vehicle \"{}\" has a broken sheet: {}", player.vehicle, sheet), "Run/BrokenVehicle",
+               {{"Vehicle", player.vehicle}});
         return false;
     }
     // without its record the vehicle would get no full health and the run would end at once
     bool owned = std::any_of(player.vehicleList.begin(), player.vehicleList.end(),
                              [&](const PlayerData::VehicleData& v) { return v.name == player.vehicle; });
     if (!owned) {
-        Refuse(fmt::format("the player record owns no vehicle named \"{}\"", player.vehicle));
+        Refuse(fmt::format("the player record owns no vehicle named \"{}\"", player.vehicle), "Run/VehicleNotOwned",
+               {{"Vehicle", player.vehicle}});
         return false;
     }
     return true;
@@ -193,6 +209,8 @@ void GameController::Awake() {
     minMeterPerSec = profile_->minKPH / 60 / 60 * 1000;
     lootG = zombieTotal = killCount = lootTotal = lootCount = bossKillCount = 0;
     timeCount = 0;
+    Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
+    Zombie::clungCount = 0;
     // the vehicle spawned at first run brings its own skill, which may set it again
     supplementDeployBuffer = 0;
     player.Save();
@@ -541,8 +559,8 @@ void GameController::AddRoadBackward() {
 // These come with the spawners; the run calls them at their places in the physics
 // step. The dead line and the reset live in GameControllerEnding.cpp.
 
-void GameController::DeployBossIfDue() {}
-void GameController::SpawnZombies() {}
+// DeployBossIfDue and SpawnZombies live in GameControllerSpawning.cpp, the packs in
+// GameControllerPacks.cpp.
 
 void GameController::OnDestroy() {
     if (Instance == this) Instance = nullptr;

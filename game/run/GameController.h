@@ -29,6 +29,7 @@
 #include "engine/ui/Text.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ public:
         engine::Ref<engine::GameObject> rewardBadgeKill, rewardBadgeTime, rewardBadgeLoot, rewardBadgeVip;
         engine::Ref<Text> rewardTotal, rewardKillBonus, rewardTimeBonus, rewardLootBonus, rewardVipBonus;
         engine::Ref<Text> gameOverRewardTotal;
+        /// says why the run ended (localised, keys "GameOver/Reason/...")
+        engine::Ref<Text> gameOverReason;
         /// fill bar of the pace line
         engine::Ref<Image> deadBar;
         /// speed read-out in km/h
@@ -219,6 +222,9 @@ public:
     const std::string& startError() const { return startError_; }
     /// the reason of the last game over: "health", "fell", "band", "fuel"; empty otherwise
     const std::string& gameOverReason() const { return gameOverReason_; }
+    /// the localisation key of the game-over panel's reason for an EndCheck result;
+    /// `deadLine` when the dead line's damage ended it
+    static std::string GameOverReasonKey(const std::string& end, bool deadLine);
     /// the road pieces laid so far, forward and backward
     int piecesLaid() const { return piecesLaid_; }
     /// wall-clock seconds this process spent laying road pieces (profiling)
@@ -291,7 +297,9 @@ private:
     static void LinkPacks();
     /// the profile and record checks a run needs before it may touch anything
     bool CheckCanStart();
-    void Refuse(std::string why);
+    /// ends the run before it starts: `why` goes to the log and startError(), the text of
+    /// `key` with its tokens onto the screen
+    void Refuse(std::string why, const std::string& key, const std::map<std::string, std::string>& tokens);
     engine::Rigidbody* Body() const;
     engine::VehicleController* Controller() const;
     void Lay(RoadModule* piece, engine::Vector3 at, bool turned, bool forward);
@@ -299,6 +307,8 @@ private:
 
     std::string startError_;
     std::string gameOverReason_;
+    /// the dead line's damage took the last of the health
+    bool caughtByDeadLine_ = false;
     int piecesLaid_ = 0;
     /// the run's profile, fixed at creation
     const GameProfile* profile_ = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LocalizedText.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -85,7 +86,9 @@ void GameController::BehindDeadLineDamage() {
     AudioOption option;
     option.point = playerVehicle ? playerVehicle->transform()->position() : body->position();
     AudioBox::Play(DeadLine::Sound(damage, Vehicle::baseHealth), option);
+    if (!isFinished) Vehicle::damageByDeadLine += std::max(1.0f, damage);
     Vehicle::ApplyDamage(damage);
+    if (Vehicle::health <= 0) caughtByDeadLine_ = true;
 }
 
 // ---------------------------------------------------------------- stuck and reset
@@ -264,11 +267,21 @@ void GameController::UpdateRewardGText() {
 
 // ---------------------------------------------------------------- game over
 
+std::string GameController::GameOverReasonKey(const std::string& end, bool deadLine) {
+    if (end == "fuel") return "GameOver/Reason/Fuel";
+    if (end == "fell" || end == "band") return "GameOver/Reason/OffRoad";
+    if (end == "health" && deadLine) return "GameOver/Reason/DeadLine";
+    return "GameOver/Reason/Wrecked";
+}
+
 void GameController::GameOver() {
     if (isGameover || isFinished) return;
     isGameover = true;
     DeactiveSkill();
     if (contoller) contoller->SetActive(false);
+    if (_ui.gameOverReason)
+        if (auto* reason = _ui.gameOverReason->GetComponent<ui::LocalizedText>())
+            reason->SetKey(GameOverReasonKey(gameOverReason_, caughtByDeadLine_));
     OpenPanel(gameOver.get(), 0.0f);
     AudioBox::Play("ui/fail/first");
     Log::Info("Game over on {} ({}) after {:.1f} s", profile_ ? profile_->name : "",

@@ -315,6 +315,7 @@ void Vehicle::OnCollisionEnter(const Collision& collision) {
     }
     const ContactPoint* first = collision.contacts.empty() ? nullptr : &collision.contacts.front();
     if (first && first->thisCollider && first->thisCollider->CompareTag("NoDamage")) return;
+    if (!VehicleRunLink::IsFinished()) damageByCrash += std::max(1.0f, d);
     ApplyDamage(d, first ? first->point : transform()->position());
     lastCollision = Time::time;
 }

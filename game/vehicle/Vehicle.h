@@ -108,6 +108,9 @@ public:
     static inline float baseHealth = 0;
     /// not clamped; may go below 0
     static inline float health = 0;
+    /// health lost this run to zombie claws, crashes and the dead line (the run's
+    /// statistics; the run resets them)
+    static inline float damageByAttack = 0, damageByCrash = 0, damageByDeadLine = 0;
     /// full fuel: 200 + 30 x Fuel level
     static inline float baseFuel = 0;
     /// may go below 0 and above baseFuel

@@ -8,6 +8,7 @@
 #include "tests/server/LoopbackServer.h"
 
 #include "game/data/Data.h"
+#include "game/data/PlayerData.h"
 #include "game/data/SaveLoad.h"
 #include "game/online/ChallengeServerData.h"
 #include "server/GuardedServer.h"
@@ -60,6 +61,14 @@ protected:
     ChallengeService() {
         // the game reads its endpoint once per process; each test runs in a process of its own
         ::setenv("DEADLINE_ENDPOINT", ("http://127.0.0.1:" + std::to_string(port) + "/game/kvr/").c_str(), 1);
+        // three laps have to outlast the zombies on the road: a Golf upgraded in full does
+        game::PlayerData& player = game::Data::Player();
+        game::PlayerData::VehicleData golf;
+        golf.name = "Golf";
+        for (auto [type, level] : {std::pair{0, 4}, {1, 4}, {2, 3}, {3, 4}, {4, 3}, {5, 4}})
+            golf.attributeList.push_back({static_cast<game::VehicleAttributeType>(type), level});
+        player.vehicleList = {golf};
+        player.vehicle = "Golf";
     }
 };
 

@@ -418,6 +418,17 @@ TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerm
         }
     }
 
+    // the game-over card: title, the reason, the reward and its buttons, apart
+    const std::vector<std::string> over = {"Title", "Reason", "Reward", "ReplayButton", "ExitButton"};
+    const Rect overCard = RectOf("GameOverPanel/Card");
+    for (size_t i = 0; i < over.size(); ++i) {
+        const Rect a = RectOf("GameOverPanel/Card/" + over[i]);
+        EXPECT_TRUE(Inside(a, overCard)) << over[i] << " " << Describe(a);
+        for (size_t j = i + 1; j < over.size(); ++j)
+            EXPECT_FALSE(Overlap(a, RectOf("GameOverPanel/Card/" + over[j]))) << over[i] << " and " << over[j];
+    }
+    gc->_ui.gameOverReason->GetComponent<LocalizedText>()->SetKey("GameOver/Reason/DeadLine"); // the longest
+
     for (const char* language : {"en", "de"}) {
         ASSERT_TRUE(Localization::Get().SetLanguage(language));
         Tick(1);
@@ -548,6 +559,36 @@ TEST_F(GameSceneTest, AnyDrivingInputRemovesTheFirstPlayArrow) {
         Tick(3);
         c.drive(false);
         EXPECT_FALSE(gc->_ui.firstPlayArrow->gameObject()->activeSelf());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, TheGameOverPanelSaysWhyTheRunEnded) {
+    struct Case {
+        const char* end;
+        bool deadLine;
+        const char* key;
+    };
+    for (Case c : {Case{"fuel", false, "GameOver/Reason/Fuel"}, {"health", false, "GameOver/Reason/Wrecked"},
+                   {"health", true, "GameOver/Reason/DeadLine"}, {"fell", false, "GameOver/Reason/OffRoad"},
+                   {"band", false, "GameOver/Reason/OffRoad"}})
+        EXPECT_EQ(GameController::GameOverReasonKey(c.end, c.deadLine), c.key) << c.end;
+
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(90);
+    GameController* gc = GameController::Instance;
+    ASSERT_TRUE(gc && gc->_ui.gameOverReason);
+    game::Vehicle::fuel = 0; // standing, out of fuel
+    Tick(30);
+    ASSERT_TRUE(GameController::isGameover);
+    EXPECT_EQ(gc->gameOverReason(), "fuel");
+    for (auto [language, text] : {std::pair{"en", "Out of fuel"}, {"de", "Kein Sprit mehr"}}) {
+        ASSERT_TRUE(Localization::Get().SetLanguage(language));
+        EXPECT_EQ(gc->_ui.gameOverReason->text, text) << language;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/scenes/Widgets.h"
+#include "content/scenes/world/SettingSliders.h"
 #include "content/scenes/world/WorldPanels.h"
 
 #include "game/audio/AudioMixerSlider.h"
@@ -91,22 +92,16 @@ void BuildSettingPanel(RectTransform* panel, WorldBuild& b) {
     language->GetComponent<Image>()->color = {0.93f, 0.93f, 0.95f, 1};
     language->gameObject()->AddComponent<game::LanguageDropdown>();
 
-    // the render scale; the world menu asks it once for a suggestion from the frame rate
-    Slider* scale = StyledSlider(Row(rows, "Resolution", "Setting/Resolution", 2));
-    auto* resolution = scale->gameObject()->AddComponent<game::ResolutionSlider>();
-    scale->SetRange(resolution->min, 1);
-    scale->SetValueWithoutNotify(1);
-    scale->gameObject()->AddComponent<game::SliderPreference>()->parameterName = "RenderScale";
-    b.world->resolutionSlider = resolution;
-
     // the aiming of the gun, read by the run from the same preferences
     using game::ShootingControl;
-    PreferenceSlider(Row(rows, "AimingSensitivity", "Setting/AimingSensitivity", 3), ShootingControl::kSensitivityKey,
+    PreferenceSlider(Row(rows, "AimingSensitivity", "Setting/AimingSensitivity", 2), ShootingControl::kSensitivityKey,
                      0.2f, 3, ShootingControl::kDefaultSensitivity, false);
-    PreferenceSlider(Row(rows, "AimingAccuracy", "Setting/AimingAccuracy", 4), ShootingControl::kAccuracyKey, 0, 1,
+    PreferenceSlider(Row(rows, "AimingAccuracy", "Setting/AimingAccuracy", 3), ShootingControl::kAccuracyKey, 0, 1,
                      ShootingControl::kDefaultAccuracy, false);
-    PreferenceSlider(Row(rows, "AutoLockon", "Setting/AutoLockon", 5), ShootingControl::kAutoLockonKey, 0, 1,
+    PreferenceSlider(Row(rows, "AutoLockon", "Setting/AutoLockon", 4), ShootingControl::kAutoLockonKey, 0, 1,
                      ShootingControl::kDefaultAutoLockon, true);
+    // the stage's on-screen controls, arranged over the menu
+    ArrangeHudButton(Box("ArrangeHud", rows, {0.5f, 1}, {0, -5 * (kRowHeight + 10) - 4}, {kRowWidth, kRowHeight}), b);
 
     const struct {
         const char* name;
@@ -118,6 +113,16 @@ void BuildSettingPanel(RectTransform* panel, WorldBuild& b) {
                    {"UIVolume", "Setting/UIVolume", "UIVolume"}};
     int index = 0;
     for (const auto& v : volumes) VolumeSlider(Row(sound, v.name, v.key, index++), v.parameter);
+
+    // the render scale under the sound, the band it falls in below it; the world menu asks
+    // it once for a suggestion from the frame rate. The stored value is put on the slider
+    // before the scale is applied, so that the stored scale reaches the render buffers.
+    Slider* scale = StyledSlider(Row(sound, "Resolution", "Setting/Resolution", index));
+    scale->SetValueWithoutNotify(1);
+    scale->gameObject()->AddComponent<game::SliderPreference>()->parameterName = "RenderScale";
+    b.world->resolutionSlider = scale->gameObject()->AddComponent<game::ResolutionSlider>();
+    QualityBands(scale, Box("Quality", sound, {1, 1}, {0, -(index + 1) * (kRowHeight + 10) + 4},
+                            {kRowWidth - kLabelWidth - 10, 30}));
 
     Text* version = Label(Box("Version", card->transform(), {1, 0}, {-20, 14}, {300, 30}), "", 18,
                           TextAnchor::MiddleRight, palette::kDim, false);

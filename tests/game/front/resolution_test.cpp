@@ -79,10 +79,14 @@ TEST_F(ResolutionTest, TheSuggestionFollowsTheMeasuredRateWithinItsFloorAndFull)
 TEST_F(ResolutionTest, TheFrameRateIsSmoothedAndTheAverageStopsGrowingPast72000) {
     ResolutionSlider m;
     m.Measure(0.02f);
-    EXPECT_NEAR(m.deltaTime, 0.002f, 1e-7f) << "a tenth of the way from 0";
-    EXPECT_NEAR(m.fps, 500, 1e-2f);
+    EXPECT_NEAR(m.fps, 50, 1e-3f) << "the first frame as it is, not a tenth of it";
+    m.Measure(0.03f);
+    EXPECT_NEAR(m.deltaTime, 0.021f, 1e-6f) << "then a tenth of the way to each new frame";
     for (int i = 0; i < 400; ++i) m.Measure(1 / 60.0f);
     EXPECT_NEAR(m.fps, 60, 1e-2f);
+    ResolutionSlider steady;
+    for (int i = 0; i < 120; ++i) steady.Measure(1 / 60.0f);
+    EXPECT_NEAR(steady.fpsSum / steady.fpsSample, 60, 1e-2f) << "a steady 60 averages 60 from the start";
 
     while (m.fpsSum <= ResolutionSlider::kSampleLimit) m.Measure(1 / 60.0f);
     const float sum = m.fpsSum;

@@ -1,0 +1,10 @@
+#pragma once
+// The enemy templates, registered under "Enemies/<name>".
+
+namespace content {
+
+void RegisterEnemies();
+/// the collision matrix of the enemies' layers (living bones, clinging zombies)
+void SetEnemyLayers();
+
+} // namespace content
