@@ -5,6 +5,7 @@
 
 #include "game/data/Data.h"
 #include "game/data/PlayerData.h"
+#include "game/enemies/Character.h"
 #include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
@@ -83,6 +84,11 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.damageCrash = game::Vehicle::damageByCrash;
     r.damageDeadLine = game::Vehicle::damageByDeadLine;
     r.zombieClung = game::Zombie::clungCount > 0;
+    for (game::Character* c : FindObjectsOfType<game::Character>(true)) {
+        Transform* hips = c->transform()->Find("Hips");
+        Vector3 at = (hips ? hips : c->transform())->position();
+        r.bodyPositions.push_back({at.x, at.y, at.z});
+    }
     if (game::ShootingControl* aim = game::ShootingControl::Instance; aim && aim->gun) {
         r.shotsFired = aim->gun->shotsFired;
         r.shotHits = aim->gun->hits;

@@ -54,6 +54,9 @@ struct SimResult {
     float damageAttack = 0, damageCrash = 0, damageDeadLine = 0;
     /// some zombie clung to the vehicle
     bool zombieClung = false;
+    /// where every body on the road lay when the run was left (the hips of a ragdoll),
+    /// in the order the bodies were made
+    std::vector<std::array<float, 3>> bodyPositions;
     /// packs laid on the road and picked up, by kind: repair, fuel, ammunition, loot
     std::array<int, 4> packsPlaced{}, packsCollected{};
     /// G the loot packs (and the boss) paid during the run

@@ -472,6 +472,32 @@ struct GuardedServer::Gate {
         }
     }
 
+    /// A kept-alive client often sends its next request as soon as it has the answer: the
+    /// worker waits a moment for it and serves it itself, sparing two hand-overs. False (and
+    /// the connection back to the poller, or closed) when nothing complete came in time.
+    bool NextAtOnce(std::unique_ptr<Connection>& c) {
+        const Clock::time_point until = Clock::now() + std::chrono::microseconds(200);
+        char chunk[16384];
+        for (;;) {
+            if (!c->buffer.empty()) {
+                Verdict v = Examine(c);
+                if (v == Verdict::Ready) return true;
+                if (v == Verdict::Refused) return false;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{c->fd, POLLIN, 0};
+            timespec wait{0, static_cast<long>(left)};
+            if (::ppoll(&p, 1, &wait, nullptr) <= 0) return false;
+            ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                Close(std::move(c));
+                return false;
+            }
+            if (n > 0) c->buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
     void Work() {
         for (;;) {
             std::unique_ptr<Connection> c;
@@ -482,21 +508,25 @@ struct GuardedServer::Gate {
                 c = std::move(ready.front());
                 ready.pop_front();
             }
-            BufferedStream stream(*c, Seconds(options.writeSeconds));
-            bool closed = false;
-            closeAfterAnswer = false;
-            c->served += 1;
-            const bool closeConnection = c->closeAfter || c->served >= options.keepAliveRequests;
-            bool ok = serve(stream, closeConnection, closed);
-            stream.Flush();
-            if (!ok || closed || closeConnection || closeAfterAnswer || stream.failed) {
-                Close(std::move(c));
-                continue;
+            for (;;) {
+                BufferedStream stream(*c, Seconds(options.writeSeconds));
+                bool closed = false;
+                closeAfterAnswer = false;
+                c->served += 1;
+                const bool closeConnection = c->closeAfter || c->served >= options.keepAliveRequests;
+                bool ok = serve(stream, closeConnection, closed);
+                stream.Flush();
+                if (!ok || closed || closeConnection || closeAfterAnswer || stream.failed) {
+                    Close(std::move(c));
+                    break;
+                }
+                c->buffer.erase(0, c->requestEnd);
+                c->requestEnd = c->headEnd = c->bodyLength = 0;
+                c->continueSent = c->inRequest = false;
+                c->deadline = Clock::now() + Seconds(options.idleSeconds);
+                if (!NextAtOnce(c)) break;
             }
-            c->buffer.erase(0, c->requestEnd);
-            c->requestEnd = c->headEnd = c->bodyLength = 0;
-            c->continueSent = c->inRequest = false;
-            c->deadline = Clock::now() + Seconds(options.idleSeconds);
+            if (!c) continue;
             std::lock_guard lock(mutex);
             if (!running) {
                 ::close(c->fd);

@@ -8,6 +8,7 @@
 // Targets: BM_RoadWorldStep / BM_BareBulletStep <= 1.25; BM_Raycast <= 1 us per ray. The
 // query benchmarks also report heap allocations per query once warm (expected: none).
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/physics/Physics.h"
 
 #include <benchmark/benchmark.h>
@@ -18,9 +19,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-// the query benchmarks show they allocate nothing once warm
-#include "bench/support/CountingAllocator.h"
 
 using namespace engine;
 
@@ -190,7 +188,7 @@ void RunQueries(benchmark::State& state, Query query) {
     auto probes = Probes();
     int hits = 0;
     for (auto& [from, dir] : probes) hits += query(from, dir); // warm up
-    long before = bench_support::allocations.load();
+    long before = gAllocations.load();
     for (auto _ : state) {
         for (auto& [from, dir] : probes) hits += query(from, dir);
         benchmark::DoNotOptimize(hits);
@@ -198,7 +196,7 @@ void RunQueries(benchmark::State& state, Query query) {
     double n = static_cast<double>(state.iterations()) * static_cast<double>(probes.size());
     state.SetItemsProcessed(static_cast<int64_t>(n));
     state.counters["hit_share"] = hits / (n + static_cast<double>(probes.size()));
-    state.counters["allocs_per_query"] = static_cast<double>(bench_support::allocations.load() - before) / n;
+    state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / n;
 }
 
 void BM_Raycast(benchmark::State& state) {

@@ -18,11 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
-#include "bench/support/CountingAllocator.h"
+#include "bench/support/AllocationCounter.h"
+#include "bench/support/TempData.h"
 
 namespace {
 
@@ -36,11 +35,7 @@ struct WarmRun {
     GameController* gc = nullptr;
 
     WarmRun() {
-        static std::string dir = [] {
-            std::string t = (std::filesystem::temp_directory_path() / "deadline-bench-XXXXXX").string();
-            return mkdtemp(t.data()) ? t : std::string();
-        }();
-        Application::SetPersistentDataPath(dir);
+        bench_support::TempData();
         Log::SetLevel(LogLevel::Warning);
         Application::SetHeadless(true);
         Random::InitState(9);
@@ -62,14 +57,14 @@ struct WarmRun {
 template <class F>
 void CountAllocations(benchmark::State& state, F&& body) {
     // the counter sees allocations at all: a pack made here counts
-    const long probe = bench_support::allocations.load();
+    const long probe = gAllocations.load();
     Destroy(Instantiate(Resources::LoadObject("Packs/Fuel")));
-    state.counters["counter_live"] = bench_support::allocations.load() > probe;
+    state.counters["counter_live"] = gAllocations.load() > probe;
     body(); // warm
-    const long before = bench_support::allocations.load();
+    const long before = gAllocations.load();
     for (auto _ : state) body();
     state.counters["allocs_per_iter"] =
-        static_cast<double>(bench_support::allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_GroundProbe(benchmark::State& state) {

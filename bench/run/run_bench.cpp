@@ -3,6 +3,7 @@
 
 #include "app/Bot.h"
 #include "app/Sim.h"
+#include "bench/support/TempData.h"
 #include "content/Content.h"
 
 #include "game/data/Data.h"
@@ -26,14 +27,7 @@ namespace {
 using namespace engine;
 using game::GameController;
 using Clock = std::chrono::steady_clock;
-
-void TempData() {
-    static std::string dir = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "deadline-bench-XXXXXX").string();
-        return mkdtemp(t.data()) ? t : std::string();
-    }();
-    Application::SetPersistentDataPath(dir);
-}
+using bench_support::TempData;
 
 // Frames of the bot driving stage 3.3 from 300 m on (the road, packs of scenery and
 // the vehicle all live); physics measured between the first and last physics hooks.

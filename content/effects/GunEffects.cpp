@@ -41,17 +41,18 @@ GameObject* BuildImpact(const Impact& look) {
     return g;
 }
 
-constexpr Impact kBlood{"Effects/Blood", {0.55f, 0.02f, 0.02f, 1}, {0.8f, 0.08f, 0.05f, 1}, 14, 3.5f, 0.16f, 0.5f, 1.2f, 40};
-constexpr Impact kSparks{"Effects/Sparks", {1, 0.85f, 0.4f, 1}, {1, 1, 0.8f, 1}, 10, 7, 0.06f, 0.25f, 0.6f, 55};
-constexpr Impact kSplinters{"Effects/Splinters", {0.45f, 0.3f, 0.15f, 1}, {0.7f, 0.52f, 0.3f, 1}, 9, 4, 0.1f, 0.6f, 1.5f, 45};
-constexpr Impact kDust{"Effects/Dust", {0.5f, 0.46f, 0.4f, 0.7f}, {0.7f, 0.66f, 0.58f, 0.5f}, 8, 1.6f, 0.35f, 0.7f, -0.05f, 35};
+constexpr Impact kBlood{"Effects/Blood", {0.55f, 0.02f, 0.02f, 1}, {0.8f, 0.08f, 0.05f, 1}, 14, 3.5f, 0.3f, 0.5f, 1.2f, 40};
+constexpr Impact kSparks{"Effects/Sparks", {1, 0.85f, 0.4f, 1}, {1, 1, 0.8f, 1}, 10, 7, 0.12f, 0.25f, 0.6f, 55};
+constexpr Impact kSplinters{"Effects/Splinters", {0.45f, 0.3f, 0.15f, 1}, {0.7f, 0.52f, 0.3f, 1}, 9, 4, 0.18f, 0.6f, 1.5f, 45};
+constexpr Impact kDust{"Effects/Dust", {0.5f, 0.46f, 0.4f, 0.7f}, {0.7f, 0.66f, 0.58f, 0.5f}, 8, 1.6f, 0.6f, 0.7f, -0.05f, 35};
 
 GameObject* BuildTrail() {
     GameObject* g = GameObject::Create("BulletTrail");
     auto* line = g->AddComponent<LineRenderer>();
     line->useWorldSpace = true;
-    line->startWidth = 0.015f;
-    line->endWidth = 0.04f;
+    // wider than a bullet, so that a tracer reads at a hundred metres
+    line->startWidth = 0.04f;
+    line->endWidth = 0.12f;
     line->startColor = Color(1, 0.9f, 0.55f, 0);
     line->endColor = Color(1, 0.95f, 0.7f, 0.85f);
     return g;

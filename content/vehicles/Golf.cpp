@@ -3,6 +3,7 @@
 // Prices, levels, paints and skill texts come from assets/vehicles/Golf.json.
 
 #include "content/effects/GunEffects.h"
+#include "content/audio/AudioContent.h"
 #include "content/vehicles/VehicleSheet.h"
 #include "content/vehicles/Vehicles.h"
 
@@ -189,7 +190,8 @@ void BuildSkill(Transform* list, const Looks& m, const VehicleSheet& sheet, game
 }
 
 AudioClipPtr RoadNoiseClip() {
-    static AudioClipPtr clip = synth::Render(synth::RoadNoiseLoop());
+    // made when first played: a headless run renders no sample of it
+    static AudioClipPtr clip = synth::RenderDeferred(synth::RoadNoiseLoop());
     return clip;
 }
 
@@ -359,6 +361,16 @@ GameObject* BuildGolf() {
     road->volume = 0;
     road->pitch = 0;
     vehicle->audioRoad = road;
+
+    // the engine of the sound table, idling when the car stands
+    GameObject* engineNode = Node("Engine Sound", r, {0, 0.3f, 1.2f});
+    auto* engineSound = engineNode->AddComponent<AudioSource>();
+    const auto engineClips = content::audio::Clips("effect", "engine");
+    engineSound->clip = engineClips.empty() ? nullptr : engineClips.front();
+    engineSound->loop = true;
+    engineSound->volume = vehicle->engineIdleVolume;
+    engineSound->pitch = vehicle->engineIdlePitch;
+    vehicle->audioEngine = engineSound;
 
     vehicle->characterAnimator = BuildDriver(r, m);
 

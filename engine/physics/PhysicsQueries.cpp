@@ -32,6 +32,19 @@ bool ColliderAdmitted(const Collider* c, int mask) {
 
 int ShapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : 0; }
 
+/// Nearest first, equal distances in the order found. A query hits a handful of colliders:
+/// an insertion sort keeps them stable without the scratch buffer that stable_sort takes
+/// from the heap, so that a query into a kept list allocates nothing.
+void SortNearestFirst(std::vector<RaycastHit>& out) {
+    auto nearer = [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; };
+    if (out.size() > 32) {
+        std::stable_sort(out.begin(), out.end(), nearer);
+        return;
+    }
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && nearer(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     int mask;
     bool triggers;
@@ -213,15 +226,7 @@ void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHi
     AllRays cb(from, to, mask, triggers, out, length);
     bullet()->rayTest(from, to, cb);
     for (auto& h : out) FillHit(h);
-    // a sweep hits a handful of colliders: an insertion sort keeps them stable without
-    // the scratch buffer that stable_sort takes from the heap
-    auto nearer = [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; };
-    if (out.size() <= 32) {
-        for (size_t i = 1; i < out.size(); ++i)
-            for (size_t j = i; j > 0 && nearer(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
-    } else {
-        std::stable_sort(out.begin(), out.end(), nearer);
-    }
+    SortNearestFirst(out);
 }
 
 bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir, RaycastHit* hit,
@@ -259,9 +264,7 @@ void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion 
     bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
                                btTransform(q, ToBt(origin + unit * length)), cb);
     for (auto& h : out) FillHit(h);
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        return x.distance < y.distance;
-    });
+    SortNearestFirst(out);
 }
 
 void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,

@@ -29,6 +29,11 @@ void PlayAt(const std::string& locator, Vector3 at) {
 } // namespace
 
 bool Gun::ShotRaycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+    // the nearest collider mostly stops the shot (the road, a wall, a bone); the whole
+    // list only when it does not
+    if (!Physics::Raycast(origin, direction, hit, maxDistance, layerMask, QueryTriggerInteraction::Collide))
+        return false;
+    if (Stops(hit.collider)) return true;
     for (const RaycastHit& h : Physics::RaycastAll(origin, direction, maxDistance, layerMask,
                                                    QueryTriggerInteraction::Collide)) {
         if (!Stops(h.collider)) continue;

@@ -117,7 +117,12 @@ void ShootingControl::DesktopInput() {
 bool ShootingControl::TargetInBox(const Ray& ray, float distance, RaycastHit& hit) const {
     const float half = 1 - Accuracy();
     if (half < kThinBox) return Gun::ShotRaycast(ray.origin, ray.direction, hit, distance, shootingLayer);
-    for (const RaycastHit& h : Physics::BoxCastAll(ray.origin, Vector3(half, half, half), ray.direction,
+    const Vector3 extents(half, half, half);
+    if (!Physics::BoxCast(ray.origin, extents, ray.direction, hit, Quaternion::identity(), distance, shootingLayer,
+                          QueryTriggerInteraction::Collide))
+        return false;
+    if (Gun::Stops(hit.collider)) return true;
+    for (const RaycastHit& h : Physics::BoxCastAll(ray.origin, extents, ray.direction,
                                                    Quaternion::identity(), distance, shootingLayer,
                                                    QueryTriggerInteraction::Collide)) {
         if (!Gun::Stops(h.collider)) continue;

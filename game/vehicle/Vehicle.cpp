@@ -295,7 +295,24 @@ void Vehicle::FixedUpdate() {
             road->volume = k;
         }
     }
+    if (AudioSource* engineSound = audioEngine.get()) {
+        Rigidbody* rb = c ? c->rigidbody() : nullptr;
+        const float top = c ? std::max(1.0f, c->maxForwardSpeed) : 1.0f;
+        const float speed = rb ? rb->velocity().magnitude() : 0.0f;
+        // a wreck's engine is dead
+        const EngineSound sound = isDead ? EngineSound{engineIdlePitch, 0}
+                                         : EngineSoundFor(c ? c->throttleInput : 0.0f, speed / top);
+        engineSound->pitch = sound.pitch;
+        engineSound->volume = sound.volume;
+    }
     if (Animator* a = characterAnimator.get(); a && c) a->SetFloat("InputH", c->steerInput);
+}
+
+Vehicle::EngineSound Vehicle::EngineSoundFor(float throttle, float speedShare) const {
+    const float t = Mathf::Clamp(std::abs(throttle), 0.0f, 1.0f);
+    const float s = Mathf::Clamp(speedShare, 0.0f, 1.2f);
+    return {engineIdlePitch + engineSpeedPitch * s + engineThrottlePitch * t,
+            Mathf::Clamp(engineIdleVolume + engineThrottleVolume * t, 0.0f, 1.0f)};
 }
 
 void Vehicle::OnCollisionEnter(const Collision& collision) {

@@ -79,6 +79,20 @@ public:
     float placedAt = 0;
     /// looping road noise; optional
     engine::Ref<engine::AudioSource> audioRoad;
+    /// looping engine sound; optional. Its pitch rises with the speed (as a share of the
+    /// top speed) and the throttle, its volume with the throttle.
+    engine::Ref<engine::AudioSource> audioEngine;
+    float engineIdlePitch = 0.6f;
+    /// pitch added at the top speed, and by full throttle
+    float engineSpeedPitch = 1.0f, engineThrottlePitch = 0.3f;
+    float engineIdleVolume = 0.25f, engineThrottleVolume = 0.45f;
+
+    /// the engine sound's pitch and volume for a throttle of -1..1 and a speed as a share
+    /// of the top speed (held at 0..1.2)
+    struct EngineSound {
+        float pitch = 1, volume = 0;
+    };
+    EngineSound EngineSoundFor(float throttle, float speedShare) const;
     engine::Ref<engine::GameObject> _smoke;
     engine::Ref<engine::GameObject> _fire;
     engine::Ref<Skill> _skill;

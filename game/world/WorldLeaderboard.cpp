@@ -142,6 +142,8 @@ void WorldController::LoadLeaderboard() {
     if (vehicleIndex >= 0 && vehicleIndex < static_cast<int>(vehicles.size()) && vehicles[static_cast<size_t>(vehicleIndex)])
         name = vehicles[static_cast<size_t>(vehicleIndex)]->gameObject()->name;
     leaderboardAnswered_ = false;
+    // the board on show belongs to the vehicle asked for; a tab pressed meanwhile sorts nothing old
+    challengeServerDataSet.data.clear();
     apiRequest = StartCoroutine(Api::Get(Api::GetLogPath(name), [this](const std::string& content) {
         leaderboardAnswered_ = true;
         ChallengeDataOnComplete(content);
@@ -199,6 +201,8 @@ void WorldController::SortLeaderboardByPreference() {
 }
 
 void WorldController::UpdateChallengeLeaderboard() {
+    // a tab pressed before any board came changes the tabs only: loading or offline stays
+    if (!leaderboardAnswered_) return;
     Show(Sibling(leaderboardContent.get(), "Loading"), false);
     Show(leaderboardOffline.get(), false);
     GameObject* content = leaderboardContent.get();

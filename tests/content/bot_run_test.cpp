@@ -238,6 +238,23 @@ TEST(BotRun, ASeedReproducesTheRun) {
     EXPECT_FLOAT_EQ(a.distance, b.distance);
 }
 
+TEST(BotRun, ASeedReproducesAFightKillForKillAndBodyForBody) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    auto fight = [&] { return deadline::app::PlayStage({.stage = "2.4", .vehicle = vehicle, .seed = 9, .timeBound = 40}); };
+    auto a = fight();
+    auto b = fight();
+    ASSERT_TRUE(a.started) << a.error;
+    EXPECT_GT(a.zombiesSpawned, 10);
+    EXPECT_GT(a.kills, 0);
+    EXPECT_EQ(a.zombiesSpawned, b.zombiesSpawned);
+    EXPECT_EQ(a.kills, b.kills);
+    EXPECT_FLOAT_EQ(a.damageAttack, b.damageAttack);
+    EXPECT_FLOAT_EQ(a.distance, b.distance);
+    ASSERT_FALSE(a.bodyPositions.empty());
+    EXPECT_EQ(a.bodyPositions, b.bodyPositions) << "every body, living or dead, where it was the first time";
+}
+
 TEST(SimBounds, TwiceTheMinimumPaceAndAMinute) {
     EXPECT_NEAR(deadline::app::StageTimeBound(400, 20), 2 * 400 / (20 / 3.6f) + 60, 1e-3f);
     EXPECT_GT(deadline::app::StageTimeBound(400, 0), 60) << "a stage without a pace still has a bound";

@@ -301,6 +301,48 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
 }
 
+TEST_F(GameSceneTest, AZombieAheadIsShotDeadThroughItsBonesAndLiesOnTheDeadBodyLayer) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            rt.Frame(1.0f / 60);
+        }
+    };
+    frame(40);
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    ASSERT_TRUE(aim && aim->gun);
+    const Vector3 car = GameController::playerVehicle->transform()->position();
+    GameObject* zombie = Instantiate(Resources::LoadObject("Enemies/Zombie"), car + Vector3(0, -0.4f, 25),
+                                     Quaternion::Euler({0, 180, 0}));
+    ASSERT_NE(zombie, nullptr);
+    auto* body = zombie->GetComponent<game::Character>();
+    ASSERT_NE(body, nullptr);
+    frame(2);
+    const int kills = GameController::killCount;
+    Input::SetMouseButton(0, true);
+    bool dead = false;
+    for (int i = 0; i < 300 && !dead; ++i) {
+        // the sign kept on the zombie's lock-on point, as a player's pointer would follow it
+        Transform* point = zombie->transform()->Find("Hips/Chest/LockOn");
+        ASSERT_NE(point, nullptr);
+        const Vector3 s = Camera::main()->WorldToScreenPoint(point->position());
+        Input::SetMousePosition({s.x, s.y});
+        frame(1);
+        dead = body->isDead;
+    }
+    Input::SetMouseButton(0, false);
+    frame(1);
+    ASSERT_TRUE(dead) << "shots fired " << aim->gun->shotsFired << ", hits " << aim->gun->hits;
+    EXPECT_GT(aim->gun->hits, 0);
+    EXPECT_EQ(GameController::killCount, kills + 1);
+    for (const auto& part : body->bodyPartList) EXPECT_EQ(part->gameObject()->layer, game::Character::kDeadLayer);
+    EXPECT_TRUE(GameObject::Find("Blood(Clone)")) << "its bones bleed";
+    frame(5);
+    EXPECT_EQ(aim->lockedReceiver.get(), nullptr) << "the dead body lets go of the lock";
+}
+
 TEST_F(GameSceneTest, TheAimingSettingsStartFromTheirStoredValuesOrTheDefaults) {
     struct Case {
         bool stored;
@@ -589,6 +631,47 @@ TEST_F(GameSceneTest, TheGameOverPanelSaysWhyTheRunEnded) {
     for (auto [language, text] : {std::pair{"en", "Out of fuel"}, {"de", "Kein Sprit mehr"}}) {
         ASSERT_TRUE(Localization::Get().SetLanguage(language));
         EXPECT_EQ(gc->_ui.gameOverReason->text, text) << language;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameSceneTest, TheEngineSoundFollowsThrottleAndSpeedAndCostsNothingHeadless) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(60);
+    ASSERT_TRUE(GameController::playerVehicle);
+    game::Vehicle& car = *GameController::playerVehicle;
+    AudioSource* engineSound = car.audioEngine.get();
+    ASSERT_NE(engineSound, nullptr);
+    ASSERT_TRUE(engineSound->clip);
+    EXPECT_TRUE(engineSound->isPlaying()) << "the engine runs from the start";
+    const float idlePitch = engineSound->pitch, idleVolume = engineSound->volume;
+    EXPECT_NEAR(idlePitch, car.engineIdlePitch, 0.05f);
+
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+    Tick(30);
+    const float pulling = engineSound->pitch;
+    EXPECT_GT(engineSound->volume, idleVolume + 0.3f) << "full throttle is louder";
+    Tick(150);
+    EXPECT_GT(engineSound->pitch, pulling + 0.2f) << "and rises with the speed";
+    Input::SetGamepadAxis(GamepadAxis::LeftY, 0);
+    Input::SetGamepadConnected(false);
+    Tick(5);
+    EXPECT_NEAR(engineSound->volume, idleVolume, 0.01f) << "off the throttle";
+
+    EXPECT_FALSE(engineSound->clip->ready()) << "a headless run makes none of its samples";
+
+    struct Case {
+        float throttle, share, pitch, volume;
+    };
+    for (Case c : {Case{0, 0, 0.6f, 0.25f}, {1, 1, 1.9f, 0.7f}, {-1, 0.2f, 1.1f, 0.7f}, {0.5f, 3, 1.95f, 0.475f}}) {
+        const auto sound = car.EngineSoundFor(c.throttle, c.share);
+        EXPECT_NEAR(sound.pitch, c.pitch, 1e-4f) << c.throttle << " " << c.share;
+        EXPECT_NEAR(sound.volume, c.volume, 1e-4f) << c.throttle << " " << c.share;
     }
 }
 

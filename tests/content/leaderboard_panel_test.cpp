@@ -106,6 +106,8 @@ TEST(LeaderboardColumns, SortingIsDescendingAndStableAndAnUnknownKeyKeepsTheServ
     }
 }
 
+/// Each test starts its own service and points the game at it; the game reads its endpoint
+/// once per process, so these tests run in a process each (as ctest runs every test).
 class ChallengePanel : public ::testing::Test {
 protected:
     MenuDriver d;
@@ -212,6 +214,12 @@ TEST_F(ChallengePanel, WithoutAServiceTheBoardSaysSoAndARunningChallengeAsksBefo
     EXPECT_TRUE(Rows().empty());
     for (const char* f : {"Ranking", "Distance", "Speed", "Kill", "Loot"})
         EXPECT_EQ(TextAt(std::string(kPanel) + "/Leaderboard/SelfBest/" + f), "?") << f;
+    // a tab pressed with no board chooses the tab and leaves the note
+    ASSERT_TRUE(d.Click(std::string(kPanel) + "/Leaderboard/Heads/SortTabs/Loot"));
+    d.Tick();
+    EXPECT_TRUE(GameObject::Find(list + "Offline"));
+    EXPECT_FALSE(GameObject::Find(list + "Loading"));
+    EXPECT_EQ(WorldController::LeaderboardSorting(), "Loot");
 
     EXPECT_FALSE(GameObject::Find(std::string(kPanel) + "/Actions/New"));
     EXPECT_TRUE(GameObject::Find(std::string(kPanel) + "/Actions/Continue"));
@@ -222,6 +230,26 @@ TEST_F(ChallengePanel, WithoutAServiceTheBoardSaysSoAndARunningChallengeAsksBefo
     d.Tick();
     EXPECT_FALSE(GameObject::Find(std::string(kPanel) + "/ConfirmNew"));
     EXPECT_EQ(game::Data::Player().vehicleList[0].nowChallenge.totalMeter, 1200.5f) << "nothing replaced";
+}
+
+TEST_F(ChallengePanel, AVehicleNotOwnedOffersNoStartAndNoOwnRowButStillShowsItsBoard) {
+    Serve();
+    CampaignDone(0, 500, 60);
+    Post("11111111-1111-4111-8111-111111111111", "Ana", 3000, 300, 4, "fr");
+    d.Open("World");
+    d.Seconds(0.6f);
+    // the vehicle on show is one the record does not hold
+    game::Data::Player().vehicleList.clear();
+    WorldController::Instance->SelectVehicle("Golf", false);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Challenge"));
+    d.Tick();
+    for (const char* hidden : {"Actions/New", "Actions/Continue", "Actions/AskNew", "Leaderboard/SelfBest"})
+        EXPECT_FALSE(GameObject::Find(std::string(kPanel) + "/" + hidden)) << hidden;
+    EXPECT_TRUE(GameObject::Find(std::string(kPanel) + "/Actions/NoVehicle"));
+    ASSERT_TRUE(Await(d, [] { return Rows().size() == 1; }))
+        << Rows().size() << " offline " << (GameObject::Find(std::string(kPanel) + "/Leaderboard/List/Offline") != nullptr)
+        << " vehicle " << TextAt(std::string(kPanel) + "/Leaderboard/Vehicle/Name");
+    EXPECT_EQ(Cell(Rows()[0], "Name"), "Ana");
 }
 
 } // namespace

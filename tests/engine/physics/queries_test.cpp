@@ -150,6 +150,19 @@ TEST_F(QueryTest, BoxCastsFindTheFaceTheBoxReaches) {
     EXPECT_EQ(all[0].collider->gameObject(), trigger);
     EXPECT_EQ(all[1].collider->gameObject(), a);
     EXPECT_EQ(all[2].collider->gameObject(), b);
+
+    // the same into a kept list, which is cleared first and keeps its storage
+    std::vector<RaycastHit> kept(5);
+    EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, kept, Quaternion::identity(), 20,
+                                       ~0, QueryTriggerInteraction::Collide),
+              3);
+    ASSERT_EQ(kept.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(kept[i].collider, all[i].collider) << i;
+    const RaycastHit* storage = kept.data();
+    EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, -1}, kept), 0);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(Physics::BoxCastNonAlloc({0, 1, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, kept, Quaternion::identity(), 20), 2);
+    EXPECT_EQ(kept.data(), storage);
 }
 
 TEST_F(QueryTest, BoxCastAllReportsEachColliderOnceAndSkipsStartOverlaps) {
