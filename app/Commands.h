@@ -26,6 +26,8 @@ struct GlobalOptions {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;
+    /// CSV of every frame's work and swap times
+    std::string frameStats;
     /// the stage a plain start plays
     std::string stage;
     /// UI objects (by path) clicked one after another, one a second, for a look at a menu

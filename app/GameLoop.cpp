@@ -72,6 +72,9 @@ private:
 // close enough to the launch: static initialisation runs just before main
 const auto kLaunch = std::chrono::steady_clock::now();
 double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
 } // namespace
 
 namespace {
@@ -147,6 +150,11 @@ int RunWindowed(int frames, const std::string& screenshot) {
     if (Options().bot) bot.Attach(rt);
     PressScript press(Options().press);
 
+    FrameStatsFile stats;
+    if (!Options().frameStats.empty() && !stats.Open(Options().frameStats, error)) {
+        std::cerr << "deadline: cannot write " << Options().frameStats << " (" << error << ")\n";
+        return 2;
+    }
     bool fixedStep = !screenshot.empty();
     int limit = !screenshot.empty() ? std::max(1, frames) : frames;
     auto last = std::chrono::steady_clock::now();
@@ -165,8 +173,8 @@ int RunWindowed(int frames, const std::string& screenshot) {
         auto work = std::chrono::steady_clock::now();
         rt.Frame(dt);
         renderer.Render(window->width(), window->height());
-        FrameTimingManager::Record(
-            {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - work).count(), 0});
+        FrameTiming timing;
+        timing.cpuFrameTime = Milliseconds(work);
         ++frame;
         bool lastFrame = limit > 0 && frame >= limit;
         if (lastFrame && !screenshot.empty()) {
@@ -175,13 +183,21 @@ int RunWindowed(int frames, const std::string& screenshot) {
             if (!renderer.ReadPixels(pixels, w, h) || !WritePng(screenshot, pixels, w, h)) return 1;
             Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
         }
+        const auto swap = std::chrono::steady_clock::now();
         window->SwapBuffers();
+        timing.swapTime = Milliseconds(swap);
+        FrameTimingManager::Record(timing);
+        stats.Add(frame, Time::unscaledTime, timing);
         if (frame == 1)
             Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
                        sceneAt, SinceLaunch());
         if (lastFrame) break;
     }
     PlayerPrefs::Save();
+    if (!stats.Close()) {
+        std::cerr << "deadline: could not finish " << Options().frameStats << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -210,6 +226,10 @@ int RunGame() {
     if (o.headless) {
         if (!o.screenshot.empty()) {
             std::cerr << "deadline: --screenshot needs a window; leave out --headless\n";
+            return 2;
+        }
+        if (!o.frameStats.empty()) {
+            std::cerr << "deadline: --frame-stats times a window's frames; leave out --headless\n";
             return 2;
         }
         return RunHeadless(o.frames);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     cli.add_option("--assets", o.assetsDir, "Folder of the game's data files (stage profiles, texts)");
     cli.add_option("--stage", o.stage, "Start straight in this stage (the game scene plays 1.1 unless told)");
     cli.add_option("--screenshot", o.screenshot, "Write the last rendered frame to this PNG and exit");
+    cli.add_option("--frame-stats", o.frameStats, "Write every frame's work and swap times (ms) to this CSV file");
     cli.add_option("--press", o.press,
                    "Click the UI object at this path (e.g. Canvas/Modes/Main/Buttons/Setting), one a second, "
                    "in the order given (\"type:TEXT\" types TEXT); for a look at a menu");

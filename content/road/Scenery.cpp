@@ -185,6 +185,17 @@ GameObject* Fire(Transform* parent, Vector3 at) {
 
 } // namespace
 
+void DressShowroom(Transform* stage) {
+    // a loose wood behind the platform, thinner toward the middle so the views stay open
+    const Vector3 trees[] = {{-13, 0, 9},  {-9, 0, 14},  {-16, 0, 18}, {-5, 0, 22}, {4, 0, 24},
+                             {10, 0, 16},  {15, 0, 11},  {18, 0, 20},  {-20, 0, 26}, {13, 0, 28}};
+    for (const Vector3& at : trees) Tree(stage, at, 6);
+    BurningBarrel(stage, {-11, 0, 7});
+    BurningBarrel(stage, {13, 0, -3});
+    // clear of the way the vehicle on show drives off
+    for (const Vector3& at : {Vector3{-6, 0, -2}, Vector3{7, 0, -4}}) Prop(stage, at);
+}
+
 void AddOcclusionFade() {
     GameObject* g = GameObject::Create("FadeObjectManager");
     // scenery lies on layer 0; the car's own colliders and the props are left out

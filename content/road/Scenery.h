@@ -22,6 +22,9 @@ engine::GameObject* Prop(engine::Transform* piece, engine::Vector3 at);
 engine::GameObject* BurningBarrel(engine::Transform* piece, engine::Vector3 at);
 /// a lamp that pulses `color`
 engine::GameObject* WarningLamp(engine::Transform* parent, engine::Vector3 at, engine::Color color);
+/// the showroom's surroundings in the world menu: trees behind the platform, fires and
+/// crates about it, dressed from the same generator as the road
+void DressShowroom(engine::Transform* stage);
 /// the scene's one sweep from the main camera to the car, over the scenery's layer
 void AddOcclusionFade();
 /// makes `g` (which has the collider) see-through while it hides the car

@@ -5,6 +5,8 @@
 
 #include "content/scenes/WorldScene.h"
 
+#include "content/road/Scenery.h"
+
 #include "content/audio/AudioContent.h"
 #include "content/scenes/Widgets.h"
 #include "content/scenes/world/WorldPanels.h"
@@ -98,6 +100,8 @@ void Build() {
     GameObject* spot = GameObject::Create("ShowroomSpot", stage->transform());
     spot->transform()->SetPosition({0, 0.1f, 0});
     spot->transform()->SetEulerAngles({0, 35, 0});
+
+    content::road::scenery::DressShowroom(stage->transform());
 
     // once the closing story is told: a cup beside the platform
     GameObject* trophy = GameObject::Create("Trophy", stage->transform());

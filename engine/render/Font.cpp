@@ -168,6 +168,11 @@ std::string FontAtlas::Resolve(const std::string& fontName, bool bold) {
     return found;
 }
 
+size_t FontAtlas::CachedCount() {
+    std::lock_guard g(C().lock);
+    return C().atlases.size();
+}
+
 std::shared_ptr<FontAtlas> FontAtlas::Get(const std::string& fontName, bool bold, float pixelSize) {
     std::string file = Resolve(fontName, bold);
     if (file.empty()) return nullptr;

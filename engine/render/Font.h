@@ -35,6 +35,8 @@ public:
 
     /// the atlas of a font by name, at a size in pixels (rounded, 4..256); null without any font
     static std::shared_ptr<FontAtlas> Get(const std::string& fontName, bool bold, float pixelSize);
+    /// how many atlases (font, size) are kept, for diagnostics
+    static size_t CachedCount();
     /// the files the fallback list tries, in order
     static const std::vector<std::string>& FallbackFiles();
     /// the file a font name resolves to ("" when none)

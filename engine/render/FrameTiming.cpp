@@ -1,7 +1,10 @@
 #include "engine/render/FrameTiming.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -40,6 +43,28 @@ uint32_t FrameTimingManager::GetLatestTimings(uint32_t count, FrameTiming* out) 
     if (out)
         for (uint32_t i = 0; i < n; ++i) out[i] = T().snapshot[i];
     return n;
+}
+
+bool FrameStatsFile::Open(const std::string& path, std::string& error) {
+    out_.open(path, std::ios::trunc);
+    if (!out_) {
+        error = std::strerror(errno);
+        return false;
+    }
+    out_ << "frame,time_s,work_ms,swap_ms\n";
+    return true;
+}
+
+void FrameStatsFile::Add(int frame, double time, const FrameTiming& t) {
+    if (out_.is_open()) out_ << fmt::format("{},{:.4f},{:.3f},{:.3f}\n", frame, time, t.cpuFrameTime, t.swapTime);
+}
+
+bool FrameStatsFile::Close() {
+    if (!out_.is_open()) return true;
+    out_.flush();
+    const bool ok = static_cast<bool>(out_);
+    out_.close();
+    return ok;
 }
 
 } // namespace engine

@@ -1,8 +1,11 @@
 #pragma once
 // Frame timings for diagnostics: the main loop records how long each frame took;
-// CaptureFrameTimings freezes the recent ones for GetLatestTimings to read.
+// CaptureFrameTimings freezes the recent ones for GetLatestTimings to read, and a
+// FrameStatsFile keeps every frame's as a CSV table (`deadline --frame-stats FILE`).
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace engine {
 
@@ -11,6 +14,8 @@ struct FrameTiming {
     double cpuFrameTime = 0;
     /// milliseconds the GPU needed, 0 when the backend cannot tell
     double gpuFrameTime = 0;
+    /// milliseconds spent handing the frame to the display (buffer swap, vsync wait)
+    double swapTime = 0;
 };
 
 class FrameTimingManager {
@@ -23,6 +28,21 @@ public:
     // ---- used by the main loop ----
     static void Record(FrameTiming timing);
     static constexpr int kKept = 8;
+};
+
+/// One row a frame: "frame,time_s,work_ms,swap_ms" under that header line.
+class FrameStatsFile {
+public:
+    /// false, with `error` set, when the file cannot be written
+    bool Open(const std::string& path, std::string& error);
+    bool isOpen() const { return out_.is_open(); }
+    /// `time`: seconds since the run began
+    void Add(int frame, double time, const FrameTiming& timing);
+    /// writes what is buffered; false when the file could not take it
+    bool Close();
+
+private:
+    std::ofstream out_;
 };
 
 } // namespace engine

@@ -133,6 +133,7 @@ void Canvas::VisitGraphics(const std::function<void(Graphic*, const GroupState&,
 
 void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
     const int order = sortingOrder;
+    const float canvasScale = std::abs(transform()->lossyScale().y);
     VisitGraphics([&](Graphic* g, const GroupState& state, const Rect* clip) {
         const Color tinted = g->color * g->stateTint;
         const float alpha = tinted.a * state.alpha;
@@ -149,6 +150,7 @@ void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {
         }
         item.screenRect = Rect::MinMax(lo, hi);
         item.pixelScale = std::abs(g->transform()->lossyScale().y);
+        item.canvasScale = canvasScale;
         item.color = tinted;
         item.color.a = alpha;
         if (clip) {

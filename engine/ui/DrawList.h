@@ -70,6 +70,8 @@ struct UIDrawItem {
     std::array<Vector3, 4> corners{};
     /// screen pixels per canvas unit at this graphic (canvas scale times local scales)
     float pixelScale = 1;
+    /// screen pixels per canvas unit of the root canvas itself: pixelScale at rest
+    float canvasScale = 1;
     /// the graphic's colour times its state tint, alpha multiplied by the canvas groups above it
     Color color;
     /// a mask above clips the item to clipRect (screen pixels)

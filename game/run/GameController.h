@@ -222,6 +222,8 @@ public:
     const std::string& startError() const { return startError_; }
     /// the reason of the last game over: "health", "fell", "band", "fuel"; empty otherwise
     const std::string& gameOverReason() const { return gameOverReason_; }
+    /// the dead line's damage took the last of the health
+    bool caughtByDeadLine() const { return caughtByDeadLine_; }
     /// the localisation key of the game-over panel's reason for an EndCheck result;
     /// `deadLine` when the dead line's damage ended it
     static std::string GameOverReasonKey(const std::string& end, bool deadLine);

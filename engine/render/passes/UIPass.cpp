@@ -199,21 +199,40 @@ void DrawImage(Emitter& e, const ui::UIDrawItem& item, const Square& f) {
     }
 }
 
+// The pixels per canvas unit whose glyph atlas draws a text. At rest that is the
+// text's own scale: sharp glyphs of its exact size. A text scaled by its transform
+// (a panel popping in) would otherwise make an atlas for every pixel size it passes
+// through, each kept for good: shrunk, it takes the atlas it has at rest; grown, the
+// next step of a coarse ladder above it.
+float AtlasScale(float scale, float canvasScale) {
+    const float rest = canvasScale > 0 ? canvasScale : 1;
+    const float local = scale / rest;
+    if (!std::isfinite(local) || std::abs(local - 1) < 1e-3f) return scale;
+    if (local < 1) return rest;
+    constexpr float kStep = 1.25f;
+    return rest * std::pow(kStep, std::ceil(std::log(local) / std::log(kStep) - 1e-4f));
+}
+
 void DrawText(Emitter& e, const ui::UIDrawItem& item, std::vector<GlyphQuad>& quads) {
+    // scaled to nothing (a panel about to pop in): nothing to see
+    if (!(item.pixelScale > 0)) return;
     TextBlock block;
     block.font = item.font.empty() ? "DejaVuSans" : item.font;
     block.lineSpacing = item.lineSpacing;
-    float scale = item.pixelScale > 0 ? item.pixelScale : 1;
-    for (const auto& run : item.runs) block.spans.push_back({run.text, run.bold, run.size * scale});
+    const float scale = item.pixelScale;
+    const float atlasScale = AtlasScale(scale, item.canvasScale);
+    // glyphs of the atlas's size, drawn this much larger or smaller
+    const float k = scale / atlasScale;
+    for (const auto& run : item.runs) block.spans.push_back({run.text, run.bold, run.size * atlasScale});
     int a = static_cast<int>(item.alignment);
     block.hAlign = static_cast<TextHAlign>(a % 3);
     block.vAlign = static_cast<TextVAlign>(a / 3);
     const ui::Rect& r = item.screenRect;
     quads.clear();
-    LayoutText(block, r.width, r.height, quads);
+    LayoutText(block, r.width / k, r.height / k, quads);
     for (const GlyphQuad& q : quads) {
         e.Begin(q.atlas->texture(), item);
-        Vector2 lo{r.x + q.min.x, r.y + q.min.y}, hi{r.x + q.max.x, r.y + q.max.y};
+        Vector2 lo{r.x + q.min.x * k, r.y + q.min.y * k}, hi{r.x + q.max.x * k, r.y + q.max.y * k};
         e.Quad({lo, q.uvMin}, {{lo.x, hi.y}, {q.uvMin.x, q.uvMax.y}}, {hi, q.uvMax}, {{hi.x, lo.y}, {q.uvMax.x, q.uvMin.y}});
     }
 }

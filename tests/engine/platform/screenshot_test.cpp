@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using L = content::showcase::Layout;
@@ -97,3 +99,36 @@ TEST_F(Screenshot, HeadlessRunRefusesAScreenshotAndAMissingDisplayExitsWithTwo) 
 }
 
 } // namespace
+
+TEST(FrameStats, AWindowedRunWritesOneRowOfWorkAndSwapTimesAFrame) {
+    const std::filesystem::path csv = std::filesystem::temp_directory_path() / "deadline-frame-stats.csv";
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "deadline-frame-stats.png";
+    std::filesystem::remove(csv);
+    const std::string run = std::string(DEADLINE_EXE) + " --scene Showcase --frames 5 --screenshot " + png.string() +
+                            " --frame-stats " + csv.string() + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,time_s,work_ms,swap_ms");
+    int rows = 0;
+    while (std::getline(in, line)) {
+        ++rows;
+        int frame = 0;
+        double time = -1, work = -1, swap = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf", &frame, &time, &work, &swap), 4) << line;
+        EXPECT_EQ(frame, rows);
+        EXPECT_GT(work, 0);
+        EXPECT_GE(swap, 0);
+    }
+    EXPECT_EQ(rows, 5);
+    std::filesystem::remove(csv);
+    std::filesystem::remove(png);
+
+    const std::string headless = std::string(DEADLINE_EXE) + " --headless --frames 5 --frame-stats " + csv.string() +
+                                 " > /dev/null 2>&1";
+    EXPECT_NE(std::system(headless.c_str()), 0) << "a headless run has no window to time";
+    const std::string unwritable = std::string(DEADLINE_EXE) + " --scene Showcase --frames 1 --screenshot " +
+                                   png.string() + " --frame-stats /proc/no/such.csv > /dev/null 2>&1";
+    EXPECT_NE(std::system(unwritable.c_str()), 0);
+}

@@ -288,6 +288,10 @@ TEST_F(RunEnding, TheDeadLineWaitsOutTheGraceThenCatchesAVehicleThatStandsStill)
     TickUntil([] { return GameController::timeCount >= 18; });
     EXPECT_LT(game::Vehicle::health, full) << "hurt behind the line";
     EXPECT_GT(w.deadBar->fillAmount(), 0);
+    EXPECT_FALSE(gc->caughtByDeadLine());
+    ASSERT_TRUE(TickUntil([] { return GameController::isGameover; }));
+    EXPECT_EQ(gc->gameOverReason(), "health");
+    EXPECT_TRUE(gc->caughtByDeadLine()) << "the panel says the dead line caught it";
 }
 
 TEST_F(RunEnding, AResetLiftsTheVehicleOntoTheRoadAheadAndLetsGoAfterASecond) {

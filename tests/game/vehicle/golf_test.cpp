@@ -207,5 +207,22 @@ TEST_F(Golf, EveryWeaponLevelShowsAGunThatFiresFasterAndHitsHarderThanTheOneBefo
     }
 }
 
+TEST_F(Golf, ABrokenSheetIsCarriedByTheTemplateSoThatNoRunStartsOnIt) {
+    const std::string good = testing_support::ReadAsset("vehicles/Golf.json");
+    ASSERT_FALSE(good.empty());
+    std::filesystem::create_directories(data.path + "/assets/vehicles");
+    std::string broken = good;
+    broken.replace(broken.find("\"fuelConsumption\": 4.5"), 22, "\"fuelConsumption\": -1");
+    std::ofstream(data.path + "/assets/vehicles/Golf.json") << broken;
+    const std::string assets = Application::assetsPath();
+    Application::SetAssetsPath(data.path + "/assets");
+    Vehicle* templ = Resources::Load<Vehicle>("Vehicles/Golf");
+    Application::SetAssetsPath(assets);
+    ASSERT_NE(templ, nullptr);
+    EXPECT_NE(templ->sheetError.find(data.path + "/assets/vehicles/Golf.json: fuelConsumption: -1 is outside"),
+              std::string::npos)
+        << templ->sheetError;
+}
+
 } // namespace
 } // namespace vehicle_test

@@ -111,6 +111,28 @@ TEST_F(Aiming, AFingerDragsTheSignBySixTimesItsMovementAndTheSignStopsAtTheEdge)
     EXPECT_EQ(control->SignPosition(), Vector2(0, 0));
 }
 
+TEST_F(Aiming, AFingerOnTheAreaIsTheTriggerFingerAndItsMovementPushesTheSign) {
+    const Vector2 c = Centre();
+    auto finger = [](Vector2 at, Vector2 delta, TouchPhase phase) {
+        Input::BeginFrame();
+        Input::SetTouches({Touch{.fingerId = 2, .position = at, .deltaPosition = delta, .phase = phase}});
+    };
+    finger({300, 300}, {}, TouchPhase::Began);
+    Tick();
+    EXPECT_TRUE(control->isDrag);
+    EXPECT_EQ(control->SignPosition(), c) << "a touch does not jump the sign to the finger";
+    finger({304, 298}, {4, -2}, TouchPhase::Moved);
+    Tick();
+    EXPECT_EQ(control->SignPosition(), c + Vector2(24, -12));
+    finger({304, 298}, {}, TouchPhase::Ended);
+    Tick();
+    Input::BeginFrame();
+    Input::SetTouches({});
+    Tick();
+    EXPECT_FALSE(control->isDrag);
+    Input::Reset();
+}
+
 TEST_F(Aiming, TheMousePlacesTheSignAndTheControllersStickMovesItWithTheTriggerAsTheFinger) {
     Input::SetMousePosition({300, 200});
     Tick();
