@@ -212,7 +212,7 @@ TEST_F(Golf, ABrokenSheetIsCarriedByTheTemplateSoThatNoRunStartsOnIt) {
     ASSERT_FALSE(good.empty());
     std::filesystem::create_directories(data.path + "/assets/vehicles");
     std::string broken = good;
-    broken.replace(broken.find("\"fuelConsumption\": 4.5"), 22, "\"fuelConsumption\": -1");
+    broken.replace(broken.find("\"fuelConsumption\": 4.0"), 22, "\"fuelConsumption\": -1");
     std::ofstream(data.path + "/assets/vehicles/Golf.json") << broken;
     const std::string assets = Application::assetsPath();
     Application::SetAssetsPath(data.path + "/assets");
