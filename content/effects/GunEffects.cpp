@@ -111,11 +111,11 @@ ParticleSystem* BuildMuzzleFire(Transform* muzzle) {
 }
 
 int PlayerShotMask() {
-    // living bodies' bones lie on a layer of their own, inside the carrier capsule
-    return (1 << 0) | (1 << game::Character::kAliveLayer) | (1 << game::Character::kPartLayer) |
-           (1 << game::Character::kDeadLayer);
+    // living bodies' bones lie on a layer of their own, inside the carrier capsule; the
+    // capsule's layer is left out, so that the nearest hit is mostly the one that counts
+    return (1 << 0) | (1 << game::Character::kPartLayer) | (1 << game::Character::kDeadLayer);
 }
 
-int PlayerTargetMask() { return (1 << game::Character::kAliveLayer) | (1 << game::Character::kPartLayer); }
+int PlayerTargetMask() { return 1 << game::Character::kPartLayer; }
 
 } // namespace content::effects

@@ -19,7 +19,7 @@ std::vector<game::Gun::HitEffect> GunHitEffects();
 engine::ParticleSystem* BuildMuzzleFire(engine::Transform* muzzle);
 /// the physics layers a player's shot can hit: scenery, living and dead bodies, never the vehicle
 int PlayerShotMask();
-/// what counts as a target under the aiming sign: living bodies
+/// what counts as a target under the aiming sign: the bones of living bodies
 int PlayerTargetMask();
 
 } // namespace content::effects

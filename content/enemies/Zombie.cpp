@@ -498,6 +498,7 @@ GameObject* BuildZombie() {
 void RegisterEnemies() {
     Resources::Register("Effects/BodyExplode", BuildBodyExplode);
     Resources::Register("Enemies/Zombie", BuildZombie);
+    RegisterBoss();
 }
 
 void SetEnemyLayers() {

@@ -1,25 +1,14 @@
 #include "game/data/TransformPreference.h"
 
-#include "engine/core/PlayerPrefs.h"
+#include "game/data/StoredPlace.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/PlayerPrefs.h"
 
 #include <cmath>
 
 namespace game {
 
 using namespace engine;
-
-std::optional<Vector2> TransformPreference::ParsePosition(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!j.is_object()) return std::nullopt;
-    auto x = j.find("x"), y = j.find("y");
-    if (x == j.end() || y == j.end() || !x->is_number() || !y->is_number()) return std::nullopt;
-    Vector2 p{x->get<float>(), y->get<float>()};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    return p;
-}
 
 void TransformPreference::Start() {
     rect = GetComponent<ui::RectTransform>();
@@ -35,7 +24,7 @@ void TransformPreference::Load() {
     if (saveName.empty() || !rect) return;
     const std::string text = PlayerPrefs::GetString(saveName);
     if (text.empty()) return;
-    std::optional<Vector2> p = ParsePosition(text);
+    std::optional<Vector2> p = ParseStoredPlace(text);
     if (!p) {
         Log::Warning("TransformPreference - the stored place of {} cannot be read; the laid-out place is kept",
                      saveName);
@@ -57,8 +46,7 @@ void TransformPreference::OnEndDrag(ui::PointerEventData&) { Save(); }
 void TransformPreference::Save() {
     if (saveName.empty() || !rect) return;
     const Vector3 p = rect->transform()->position();
-    nlohmann::json j = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
-    PlayerPrefs::SetString(saveName, j.dump());
+    PlayerPrefs::SetString(saveName, WriteStoredPlace(p));
     // written at once: a layout the player took the trouble to arrange must not wait
     // for a clean exit
     PlayerPrefs::Save();

@@ -11,7 +11,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
-#include <optional>
 #include <string>
 
 namespace game {
@@ -34,9 +33,6 @@ public:
     void Load();
     void UpdateTarget();
     void Forget();
-
-    /// the stored place's x and y; none for an absent, empty or unreadable text
-    static std::optional<engine::Vector2> ParsePosition(const std::string& text);
 
     void Start() override;
     void OnBeginDrag(engine::ui::PointerEventData&) override {}

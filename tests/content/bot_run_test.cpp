@@ -122,7 +122,7 @@ TEST(BotAiming, TheBotHoldsFireOnTheNearestLivingBodyAheadUntilItDies) {
             auto* character = root->AddComponent<game::Character>();
             character->health = 60;
             GameObject* chest = GameObject::Create("Chest", root->transform());
-            chest->layer = game::Character::kAliveLayer;
+            chest->layer = game::Character::kPartLayer;
             chest->transform()->SetLocalPosition({0, 1.2f, 0});
             chest->AddComponent<BoxCollider>(Vector3(0.5f, 0.7f, 0.35f))->SetIsTrigger(true);
             chest->AddComponent<game::BodyPart>()->character = character;

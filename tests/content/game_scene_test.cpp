@@ -274,7 +274,7 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     // a shootable dummy on the road ahead, at the height of a chest
     const Vector3 car = GameController::playerVehicle->transform()->position();
     GameObject* dummy = GameObject::Create("Zombie Dummy");
-    dummy->layer = game::Character::kAliveLayer;
+    dummy->layer = game::Character::kPartLayer;
     dummy->transform()->SetPosition(car + Vector3(0, 1.2f, 18));
     dummy->AddComponent<BoxCollider>(Vector3(0.8f, 1.6f, 0.5f));
     dummy->AddComponent<game::HitReceiver>();
@@ -299,6 +299,17 @@ TEST_F(GameSceneTest, HoldingTheMouseButtonOnATargetFiresTheGolfsGunAtIt) {
     const int shots = aim->gun->shotsFired;
     frame(30);
     EXPECT_EQ(aim->gun->shotsFired, shots) << "the button is up";
+
+    // the aiming area lies under the other controls: a press on them never reaches it
+    // (the Golf's skill is passive: its button is hidden)
+    for (const char* path : {"Canvas/Controls/MoveJoystick", "Canvas/Controls/PauseButton"}) {
+        GameObject* control = GameObject::Find(path);
+        ASSERT_NE(control, nullptr) << path;
+        const Rect r = control->GetComponent<RectTransform>()->screenRect();
+        auto under = EventSystem::Get().RaycastAll({r.x + r.width / 2, r.y + r.height / 2});
+        ASSERT_FALSE(under.empty()) << path;
+        EXPECT_NE(under.front().gameObject, aim->gameObject()) << path;
+    }
 }
 
 TEST_F(GameSceneTest, AZombieAheadIsShotDeadThroughItsBonesAndLiesOnTheDeadBodyLayer) {

@@ -1,5 +1,6 @@
 #include "game/data/SliderPreference.h"
 #include "game/data/SliderSwitcher.h"
+#include "game/data/StoredPlace.h"
 #include "game/data/TransformPreference.h"
 
 #include "engine/core/PlayerPrefs.h"
@@ -97,7 +98,7 @@ TEST_F(PreferenceControlsTest, ADragIsOnDiskOnceItEnds) {
     auto text = FileUtil::ReadFile(FileUtil::Join(data.path, "prefs.json"));
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("KnobPlace"), std::string::npos);
-    EXPECT_EQ(TransformPreference::ParsePosition(PlayerPrefs::GetString("KnobPlace")), (Vector2{700, 500}));
+    EXPECT_EQ(game::ParseStoredPlace(PlayerPrefs::GetString("KnobPlace")), (Vector2{700, 500}));
 }
 
 TEST_F(PreferenceControlsTest, StoredPlacesThatCannotBeUsedLeaveTheLayoutOrAreHeldOnScreen) {
