@@ -283,7 +283,8 @@ void Build() {
     skillMask->type = ImageType::Filled;
     skillMask->fillMethod = FillMethod::Radial360;
     skillMask->raycastTarget = false;
-    Button* pauseBtn = MakeButton("PauseButton", controls->transform(), {1, 1}, {-24, -90}, {64, 64}, "II",
+    // low enough that its left-handed mirror clears the resource bars
+    Button* pauseBtn = MakeButton("PauseButton", controls->transform(), {1, 1}, {-24, -116}, {64, 64}, "II",
                                   {0, 0, 0, 0.45f});
 
     RectTransform* ring = Box("HighLight", root, {0.5f, 0.5f}, {0, 0}, {120, 120});
