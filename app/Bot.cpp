@@ -23,7 +23,10 @@ using namespace engine;
 
 Vector2 Bot::Steer(Vector3 position, Vector3 velocity) {
     // aim at a point on the centre line ahead; farther ahead at speed, so it does not weave
-    float ahead = std::clamp(8 + 0.6f * std::max(0.0f, velocity.z), 8.0f, 30.0f);
+    // well off the line (after a pack, a knock from a body) it heads back sooner: narrow
+    // stretches such as bridges leave no room beside the centre
+    float ahead = std::clamp(8 + 0.6f * std::max(0.0f, velocity.z) - 2 * std::max(0.0f, std::abs(position.x) - 2),
+                             5.0f, 30.0f);
     float x = -position.x - 0.35f * velocity.x;
     Vector2 v{x / ahead, 1};
     return v.magnitude() > 1 ? v / v.magnitude() : v;
