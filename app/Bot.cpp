@@ -83,10 +83,12 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
         // nothing to crash into on the way: a sphere of the car's height swept to the pack
         RaycastHit block;
         const Vector3 way{dx, 0, dz};
-        if (Physics::SphereCast(position + Vector3{0, 0.6f, 0}, 0.8f, way, block, way.magnitude(), kGround)) continue;
+        // nor a living body to be knocked about by
+        constexpr int kBlocking = kGround | (1 << 8);
+        if (Physics::SphereCast(position + Vector3{0, 0.6f, 0}, 1.2f, way, block, way.magnitude(), kBlocking)) continue;
         // and room around it and on the way back to the centre line: a pack by a wall or before a
         // narrow bridge is not worth the crash after the turn
-        if (!Physics::OverlapBox(p + Vector3{0, 1.4f, 1}, {3, 0.9f, 4}, Quaternion::identity(), kGround).empty() ||
+        if (!Physics::OverlapBox(p + Vector3{0, 1.4f, 1}, {3, 0.9f, 4}, Quaternion::identity(), kBlocking).empty() ||
             !Physics::OverlapBox({p.x / 2, p.y + 1.4f, p.z + 15}, {std::abs(p.x) / 2 + 1.5f, 0.9f, 15},
                                  Quaternion::identity(), kGround)
                  .empty())

@@ -30,9 +30,9 @@ public:
     /// Whether a pack of `type` (a Supplement::Type) helps now: fuel or health below half, any loot.
     static bool Needs(int type);
     /// The pack to go for: of those the vehicle needs that lie ahead within a turn it can
-    /// make, on its level, with ground and nothing to crash into on the way, around it and
-    /// on the way back to the centre line, the nearest one that restores a resource, else
-    /// the nearest loot; false when there is none.
+    /// make, on its level, with ground and nothing to crash into (nor zombies) on the way,
+    /// around it and on the way back to the centre line, the nearest one that restores a
+    /// resource, else the nearest loot; false when there is none.
     bool FindPack(engine::Vector3 position, engine::Vector3& pack);
 
     /// starts driving in the live runtime; call after the game scene is loaded
