@@ -9,6 +9,7 @@
 
 #include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/RocketSkill.h"
+#include "game/vehicle/TurboSkill.h"
 
 #include "engine/render/effects/ParticleSystem.h"
 
@@ -139,6 +140,84 @@ GameObject* BuildPickup() {
     return BuildVehicle(f);
 }
 
+// ---- Viper: a turbo with an exhaust flame ------------------------------------------------
+
+/// twin flames out of the exhaust at the back, shown while boosting
+GameObject* ExhaustFlame(const Build& b, Transform* parent, Vector3 at, float spread, int variant) {
+    GameObject* fire = Node("Engine Fire", parent, at);
+    for (float x : {-spread, spread}) {
+        Part("Flame", fire->transform(), PrimitiveType::Cone, {x, 0, -0.3f}, {0.22f, 0.5f + 0.15f * variant, 0.22f},
+             b.looks.fire, {-90, 0, 0});
+        GameObject* jet = Node("Jet", fire->transform(), {x, 0, -0.2f});
+        auto* ps = jet->AddComponent<ParticleSystem>();
+        ps->main.startLifetime = MinMax::Between(0.15f, 0.3f);
+        ps->main.startSpeed = MinMax::Between(6, 9);
+        ps->main.startSize = MinMax::Between(0.15f, 0.35f);
+        ps->main.startColor = MinMaxColor(Color(1, 0.5f, 0.1f));
+        ps->main.startColor.colorMax = Color(0.5f, 0.7f, 1);
+        ps->main.startColor.range = true;
+        ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+        ps->main.maxParticles = 40;
+        ps->emission.rateOverTime = 90;
+        ps->shape.angle = 6;
+        ps->shape.radius = 0.05f;
+        ps->shape.rotation = {0, 180, 0}; // backward
+        ps->lights.enabled = true;
+        ps->lights.ratio = 0.05f;
+        ps->lights.maxLights = 1;
+        ps->lights.range = 3;
+        ps->lights.color = Color(1, 0.55f, 0.2f);
+    }
+    return fire;
+}
+
+void Turbo(const Build& b, GameObject* v, int variant, Vector3 exhaust, float spread) {
+    const VehicleSheet::SkillTuning& t = b.sheet.skillVariant[variant];
+    auto* skill = v->AddComponent<game::TurboSkill>();
+    skill->cooldown = t.cooldown;
+    skill->speedUpMultiplier = t.speedUpMultiplier;
+    skill->fuelUse = t.fuelUse;
+    skill->startAudioLocator = "effect/turbo_start";
+    skill->runAudioLocator = "effect/turbo_run";
+    skill->endAudioLocator = "effect/turbo_end";
+    // the nozzles stay on show; the flame only while boosting
+    for (float x : {-spread, spread})
+        LengthCylinder("Nozzle", v->transform(), exhaust + Vector3(x, 0, 0.05f), 0.09f + 0.02f * variant, 0.3f,
+                       variant == 0 ? b.looks.steel : b.looks.brass);
+    skill->engineFire = ExhaustFlame(b, v->transform(), exhaust, spread, variant);
+}
+
+void ViperDress(const Build& b) {
+    // a long bonnet scoop, side skirts and a low wing
+    const Looks& m = b.looks;
+    Part("Splitter", b.root, PrimitiveType::Cube, {0, -0.05f, 2.2f}, {1.9f, 0.05f, 0.3f}, m.dark);
+    for (float x : {-0.96f, 0.96f})
+        Part("Skirt", b.root, PrimitiveType::Cube, {x, -0.02f, 0}, {0.06f, 0.12f, 3.4f}, m.dark);
+    Part("Stripe", b.root, PrimitiveType::Cube, {0, 0.41f, 0.6f}, {0.35f, 0.02f, 3.2f}, m.steel);
+}
+
+GameObject* BuildViper() {
+    Frame f;
+    f.name = "Viper";
+    f.def = VehicleDef{.mass = 950, .engineForce = 11500, .maxSteerAngle = 28, .grip = 2.9f};
+    f.bodySize = {1.85f, 0.45f, 4.4f};
+    f.bodyY = 0.15f;
+    f.skidY = -0.12f;
+    f.skidSize = {1.6f, 0.08f, 4.0f};
+    f.cabinSize = {1.4f, 0.4f, 1.6f};
+    f.cabinAt = {0, 0.58f, -0.35f};
+    f.wheelX = 0.82f;
+    f.wheelZ = 1.45f;
+    f.wheelRadius = 0.34f;
+    f.wheelWidth = 0.3f;
+    f.moduleScale = {1.03f, 0.8f, 1.1f};
+    f.weaponOffset = {0, -0.25f, -0.15f};
+    f.driverAt = {-0.35f, 0.25f, -0.3f};
+    f.dress = ViperDress;
+    f.skill = [](const Build& b, GameObject* v, int variant) { Turbo(b, v, variant, {0, 0.05f, -2.25f}, 0.4f); };
+    return BuildVehicle(f);
+}
+
 } // namespace
 
 void RegisterVehicles() {
@@ -148,6 +227,7 @@ void RegisterVehicles() {
     RegisterBlasts("Pickup", 6000, 2);
     Resources::Register("Vehicles/Golf", BuildGolf);
     Resources::Register("Vehicles/Pickup", BuildPickup);
+    Resources::Register("Vehicles/Viper", BuildViper);
 }
 
 } // namespace content
