@@ -10,10 +10,21 @@
 
 #include <vector>
 
+namespace engine {
+class Camera;
+}
+namespace game {
+class ShootingControl;
+}
+
 namespace deadline::app {
 
 class Bot {
 public:
+    /// metres: on a boss stage, before the boss is down, the bot shoots only zombies this close
+    static constexpr float kBossStageZombieRange = 18;
+    /// share of the full ammunition below which zombies are left alone for the boss
+    static constexpr float kBossAmmoReserve = 0.6f;
     /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
     static engine::Vector2 Steer(engine::Vector3 position, engine::Vector3 velocity);
 
@@ -34,6 +45,8 @@ public:
     static constexpr float kCoastStick = 0.05f;
 
 private:
+    /// aims at the boss while it can be locked on and is in sight; false when it is not
+    bool AimAtBoss(engine::Camera& cam, game::ShootingControl& aim);
     /// moves the mouse onto the nearest living body ahead and holds the button on it
     void Aim();
 
