@@ -1,6 +1,7 @@
 // deadline sim: plays stages headless with the bot and reports each run.
 
 #include "app/Commands.h"
+#include "app/ScratchRecord.h"
 #include "app/Sim.h"
 
 #include "engine/core/Engine.h"
@@ -19,6 +20,7 @@ namespace {
 struct SimOptions {
     std::string stage = "1.1";
     std::string vehicle;
+    int level = 0;
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
@@ -91,6 +93,14 @@ int Sim(const SimOptions& o) {
             return 1;
         }
         engine::Application::SetPersistentDataPath(temp);
+    }
+    if (!o.vehicle.empty()) {
+        // a vehicle named here is played on a scratch copy: the saved record never changes
+        std::string why;
+        if (!UseScratchRecord(o.vehicle, o.level, &why)) {
+            fmt::print(stderr, "deadline sim: {}\n", why);
+            return 2;
+        }
     }
     if (o.challenge) {
         int status = Challenge(o);
@@ -175,7 +185,11 @@ int Sim(const SimOptions& o) {
 Command sim{"sim", "Play stages headless with the bot driver and report each run", [](CLI::App& sub) {
     static SimOptions o;
     sub.add_option("--stage", o.stage, "Stage to play")->capture_default_str();
-    sub.add_option("--vehicle", o.vehicle, "Vehicle to drive (default: the record's)");
+    sub.add_option("--vehicle", o.vehicle,
+                   "Vehicle to drive (default: the record's), owned or not, on a scratch copy of the record");
+    sub.add_option("--level", o.level, "With --vehicle: every attribute at this level (clamped to the vehicle's)")
+        ->check(CLI::Range(0, 10))
+        ->capture_default_str();
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");

@@ -74,12 +74,12 @@ function(deadline_test name)
   if(ARG_LABELS)
     string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
   endif()
-  # Tests that open a window run the system's windowing, desktop-bus and GL driver
-  # libraries, which leave allocations behind at exit that LeakSanitizer reports but
-  # cannot trace (no frame pointers, driver modules unloaded). They keep every other
-  # sanitizer check.
+  # Tests that open a window run the system's desktop-bus and GL driver libraries,
+  # which leave allocations behind at exit. LeakSanitizer skips just those (by library,
+  # in tests/support/lsan-graphics.supp) and still reports every leak of our own.
   if("gl" IN_LIST ARG_LABELS AND DEADLINE_SANITIZE MATCHES "address")
-    string(APPEND props " ENVIRONMENT [==[ASAN_OPTIONS=detect_leaks=0]==]")
+    string(APPEND props
+      " ENVIRONMENT [==[LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-graphics.supp:print_suppressions=0]==]")
   endif()
   if(props)
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")

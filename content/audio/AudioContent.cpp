@@ -4,6 +4,7 @@
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioFader.h"
 #include "game/audio/AudioHelper.h"
+#include "game/audio/AudioMixerSlider.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/synth/Synth.h"
@@ -63,6 +64,11 @@ const AudioMixerPtr& Mixer() {
         m->ExposeVolume("MusicVolume", m->AddGroup("Music"));
         m->ExposeVolume("EffectVolume", m->AddGroup("Effects"));
         m->ExposeVolume("UIVolume", m->AddGroup("UI"));
+        // the player's volumes from the last session, before any settings panel is built
+        // (a stage started from the command line skips the menu); held in 0..1 like the sliders
+        for (const char* p : {"MasterVolume", "MusicVolume", "EffectVolume", "UIVolume"})
+            if (PlayerPrefs::HasKey(p))
+                m->SetFloat(p, game::AudioMixerSlider::Pa2Db(Mathf::Clamp01(PlayerPrefs::GetFloat(p, 1))));
         return m;
     }();
     return mixer;

@@ -10,6 +10,7 @@
 #include "game/enemies/Character.h"
 #include "game/enemies/Zombie.h"
 #include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -477,7 +478,7 @@ GameObject* BuildZombie() {
 
     // the attack trigger: the reach of its claws in front of it
     GameObject* reach = GameObject::Create("AttackTrigger", r);
-    reach->layer = Character::kAliveLayer;
+    reach->layer = Character::kReachLayer;
     reach->transform()->SetLocalPosition({0, 1.1f, 0.45f});
     reach->AddComponent<BoxCollider>(Vector3{0.9f, 1.2f, 0.9f})->SetIsTrigger(true);
 
@@ -502,8 +503,13 @@ void RegisterEnemies() {
 }
 
 void SetEnemyLayers() {
-    // living bones only catch shots
-    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(Character::kPartLayer, layer);
+    // living bones only catch shots; a zombie's reach only feels the vehicle's body
+    for (int layer = 0; layer < 32; ++layer) {
+        Physics::IgnoreLayerCollision(Character::kPartLayer, layer);
+        Physics::IgnoreLayerCollision(Character::kReachLayer, layer, layer != game::Vehicle::kPlayerLayer);
+    }
+    // living zombies jostle through one another rather than pile up
+    Physics::IgnoreLayerCollision(Character::kAliveLayer, Character::kAliveLayer);
     // a clinging zombie hangs on its spring rather than shoving the vehicle about
     for (int layer : {3, 6, 17, Character::kAliveLayer})
         Physics::IgnoreLayerCollision(game::Zombie::kHangLayer, layer);

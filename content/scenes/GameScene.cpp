@@ -14,6 +14,7 @@
 #include "game/front/SceneLoader.h"
 #include "game/front/dressing/SceneDressing.h"
 #include "game/run/GameController.h"
+#include "game/run/SkillButton.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
 #include "game/data/Data.h"
@@ -268,7 +269,8 @@ void Build() {
     skillMask->type = ImageType::Filled;
     skillMask->fillMethod = FillMethod::Radial360;
     skillMask->raycastTarget = false;
-    Button* pauseBtn = MakeButton("PauseButton", controls->transform(), {1, 1}, {-24, -90}, {64, 64}, "II",
+    // low enough that its left-handed mirror clears the resource bars
+    Button* pauseBtn = MakeButton("PauseButton", controls->transform(), {1, 1}, {-24, -116}, {64, 64}, "II",
                                   {0, 0, 0, 0.45f});
 
     RectTransform* ring = Box("HighLight", root, {0.5f, 0.5f}, {0, 0}, {120, 120});
@@ -456,7 +458,10 @@ void Build() {
     resumeBtn->shortcutKeys = {Key::P};
     resumeBtn->shortcutButtons = {GamepadButton::Start};
     for (Button* b : {pauseBtn, skillBtn, resetButton}) b->navigable = false;
-    skillBtn->onClick.AddBinding(gc, "ActiveSkill");
+    // held, not clicked: the press fires the skill, the release ends a turbo
+    auto* skillHold = skillBtn->gameObject()->AddComponent<game::SkillButton>();
+    skillHold->onPress.AddBinding(gc, "ActiveSkill");
+    skillHold->onRelease.AddBinding(gc, "DeactiveSkill");
     resetButton->onClick.AddBinding(gc, "FindResetPosition");
     // LoadAsync: its enter step hands the flag to the next scene (a plain Load with no exit
     // transition would switch at once and leave the flag behind)

@@ -39,7 +39,7 @@ Button* EditorButton(const char* name, RectTransform* parent, float x, const cha
 std::vector<HudControl> GameHudControls(RectTransform* joystick, RectTransform* skill, RectTransform* pause) {
     return {{"HudJoystick", "Hud/Stick", joystick, {0, 0}, {40, 40}, {240, 240}},
             {"HudSkill", "Hud/Skill", skill, {1, 0}, {-60, 130}, {130, 130}},
-            {"HudPause", "Hud/Pause", pause, {1, 1}, {-24, -90}, {64, 64}}};
+            {"HudPause", "Hud/Pause", pause, {1, 1}, {-24, -116}, {64, 64}}};
 }
 
 game::HudLayoutEditor* BuildHudLayout(Transform* root, const std::vector<HudControl>& controls, GameObject* returnTo) {

@@ -6,6 +6,7 @@
 #include "content/scenes/WorldScene.h"
 
 #include "content/road/Scenery.h"
+#include "content/scenes/Diagnostics.h"
 
 #include "content/audio/AudioContent.h"
 #include "content/scenes/Widgets.h"
@@ -196,6 +197,7 @@ void Build() {
     debug->text = "World menu";
     world->debugObjects = {debug->gameObject()};
 
+    AddDiagnostics();
     controller->SetActive(true);
 }
 

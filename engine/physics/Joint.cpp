@@ -24,7 +24,11 @@ void Joint::OnDisable() {
     else Release();
 }
 
-Rigidbody* Joint::ownBody() const { return GetComponent<Rigidbody>(); }
+Rigidbody* Joint::ownBody() const {
+    // asked several times a step for every joint: the lookup is kept while the body lives
+    if (!own_ || own_->IsDestroyPending()) own_ = GetComponent<Rigidbody>();
+    return own_.get();
+}
 
 Vector3 Joint::WorldAnchor() const { return transform()->TransformPoint(anchor); }
 
@@ -110,6 +114,12 @@ bool ConstraintJoint::PreStep(float) {
     if (!Counterpart(other)) {
         Release();
         return false;
+    }
+    // between two bodies that only follow their transforms (an animated ragdoll) there is
+    // nothing to hold; the joint is made when one of them turns loose, at the pose then
+    if (self->isKinematic() && (!other || other->isKinematic())) {
+        Release();
+        return true;
     }
     self->RefreshIdlePose();
     if (other) other->RefreshIdlePose();

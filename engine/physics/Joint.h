@@ -64,6 +64,9 @@ protected:
     /// the connected body to use this step; false when it has gone
     bool Counterpart(Rigidbody*& other) const;
     Vector3 currentForce_{}, currentTorque_{};
+
+private:
+    mutable Ref<Rigidbody> own_;
 };
 
 /// A spring between the two anchors, at rest where they were when the joint started.
@@ -78,8 +81,9 @@ public:
     void PostStep(float dt) override;
 };
 
-/// A joint that Bullet's solver holds: the constraint is made when the joint first acts,
-/// at the pose the bodies have then, and its load is measured from the solver's feedback.
+/// A joint that Bullet's solver holds: the constraint is made when the joint first acts
+/// with at least one of its bodies loose (not kinematic), at the pose the bodies have
+/// then, and its load is measured from the solver's feedback.
 class ConstraintJoint : public Joint {
 public:
     ConstraintJoint();

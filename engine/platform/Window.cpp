@@ -8,8 +8,14 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -67,6 +73,22 @@ float AxisValue(uint8_t axis, int16_t raw) {
     // sticks report y down; the game's axes have y up
     if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
     return v;
+}
+
+// Under AddressSanitizer: the GL driver and what it loaded stay in memory until exit,
+// so that LeakSanitizer names them in its report (an unloaded library's frames have no
+// name, and no suppression can match them).
+void KeepLibrariesLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 } // namespace
@@ -195,6 +217,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string& error) {
         return nullptr;
     }
     glGetError(); // glewInit leaves GL_INVALID_ENUM behind on core profiles
+    KeepLibrariesLoaded();
     if (SDL_GL_SetSwapInterval(def.vsync ? 1 : 0) != 0 && def.vsync)
         Log::Info("No vsync on this display: {}", SDL_GetError());
     Screen::SetFullScreenState(false);

@@ -39,6 +39,8 @@ public:
     /// the bones of a living body: trigger colliders that shots (ray queries that hit
     /// triggers) find, and that touch nothing in the world
     static constexpr int kPartLayer = 13;
+    /// a living body's reach (the zombie's attack trigger): it meets the vehicle only
+    static constexpr int kReachLayer = 14;
     /// the body lands on this layer only (ground and scenery)
     static constexpr int kGroundLayer = 0;
     /// m/s: a leap faster than this is cut down

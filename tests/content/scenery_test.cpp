@@ -218,6 +218,26 @@ TEST_F(SceneryGameTest, TheHudIsArrangedByDraggingInTheEditModeMirroredAndReset)
     EXPECT_FALSE(PlayerPrefs::HasKey("HudJoystick"));
 }
 
+TEST_F(SceneryGameTest, F3ShowsTheRenderScaleAndFrameTimingsAndHidesThemAgain) {
+    StartStage();
+    auto press = [&] {
+        Input::BeginFrame();
+        Input::SetKey(Key::F3, true);
+        Tick();
+        Input::BeginFrame();
+        Input::SetKey(Key::F3, false);
+        Tick();
+    };
+    EXPECT_EQ(GameObject::Find("Diagnostics/Panel"), nullptr) << "hidden at first";
+    press();
+    GameObject* panel = GameObject::Find("Diagnostics/Panel");
+    ASSERT_NE(panel, nullptr);
+    const std::string shown = panel->transform()->Find("Text")->GetComponent<ui::Text>()->text;
+    EXPECT_EQ(shown.rfind("Scale: 1.000x1.000\nResolution: 1280x720\nScaleFactor: 1.000x1.000\nGPU: ", 0), 0u) << shown;
+    press();
+    EXPECT_EQ(GameObject::Find("Diagnostics/Panel"), nullptr);
+}
+
 // One session arranges the HUD with the pointer and ends as the game ends; a new process
 // starts the stage and finds everything where it was left.
 TEST_F(SceneryGameTest, WhatTheSettingsChangedIsThereInTheNextProcess) {

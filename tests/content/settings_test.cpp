@@ -82,6 +82,17 @@ TEST(SettingPanel, VolumesFollowTheSlidersIntoTheMixerAndAreStoredWhenTheFingerL
     EXPECT_NEAR(PlayerPrefs::GetFloat("MusicVolume"), 0.25f, 0.01f);
 }
 
+TEST(SettingPanel, KeysChangeAFocusedSliderAndTheValueIsStoredAtOnce) {
+    MenuDriver d;
+    OpenSettings(d);
+    d.Key(Key::Down); // the focus shows
+    ui::EventSystem::Get().SetSelectedGameObject(SliderAt(kMusic)->gameObject());
+    for (int i = 0; i < 3; ++i) d.Key(Key::Left);
+    EXPECT_NEAR(SliderAt(kMusic)->value(), 0.7f, 1e-5f);
+    EXPECT_NEAR(PlayerPrefs::GetFloat("MusicVolume"), 0.7f, 1e-5f);
+    EXPECT_NEAR(MixerDb("MusicVolume"), game::AudioMixerSlider::Pa2Db(0.7f), 1e-3f);
+}
+
 TEST(SettingPanel, TheResolutionIsSuggestedOnceTwoSecondsAfterTheFirstStartAndItsBandShown) {
     MenuDriver d;
     d.Open("World");
@@ -138,6 +149,31 @@ TEST(SettingPanel, HandEditedValuesOutsideTheRangesAreHeldInsideThem) {
     EXPECT_EQ(MixerDb("EffectVolume"), -80);
     EXPECT_EQ(SliderAt(kMusic)->value(), 1) << "not a number: the laid-out value";
     ScalableBufferManager::ResizeBuffers(1, 1);
+}
+
+TEST(SettingPanel, AProcessStartsAtTheStoredVolumesBeforeAnyMenuIsBuilt) {
+    // a stage started from the command line never builds the settings panel
+    testing_support::TempDataDir folder;
+    PlayerPrefs::SetFloat("MusicVolume", 0.5f);
+    PlayerPrefs::SetFloat("EffectVolume", 7); // hand-edited
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Unload();
+    const pid_t pid = fork(); // the mixer is made once per process
+    if (pid == 0) {
+        Runtime rt;
+        content::RegisterAll();
+        float music = 1, effects = 1, master = 1;
+        const auto& m = content::audio::Mixer();
+        m->GetFloat("MusicVolume", music);
+        m->GetFloat("EffectVolume", effects);
+        m->GetFloat("MasterVolume", master);
+        const bool ok = std::abs(music + 6.0206f) < 0.01f && effects == 0 && master == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "music at half amplitude, effects held at full, master untouched";
 }
 
 /// the places and values one session leaves

@@ -135,3 +135,27 @@ TEST_F(RagdollJointTest, LimitedJointsBreakUnderLoadsAboveTheirLimits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RagdollJointTest, AJointBetweenAnimatedBodiesWaitsAndHoldsThePoseTheyHaveWhenOneTurnsLoose) {
+    auto* h = Hang<HingeJoint>();
+    h->minAngle = -5;
+    h->maxAngle = 5;
+    rb->SetIsKinematic(true);
+    Tick();
+    // animated: the bone is posed 40 degrees off its start, which a live hinge would not allow
+    bone->transform()->SetRotation(Quaternion::AngleAxis(40, Vector3::right()));
+    bone->transform()->SetPosition(anchor->transform()->position() + bone->transform()->rotation() * Vector3{0, -0.65f, 0});
+    Tick(5);
+    EXPECT_NEAR(TurnAbout(Vector3::right()), 40, 0.5f) << "the kinematic pose is left alone";
+    rb->SetIsKinematic(false);
+    rb->SetUseGravity(true);
+    Tick(60);
+    // limits count from the pose at the moment it went loose, and the anchor holds
+    EXPECT_NEAR(TurnAbout(Vector3::right()), 40, 6);
+    Vector3 top = bone->transform()->TransformPoint({0, 0.5f, 0});
+    EXPECT_LT((top - anchor->transform()->position()).magnitude(), 0.25f);
+}
+
+} // namespace
