@@ -24,6 +24,7 @@ struct SimOptions {
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
+    bool noCoast = false, ignorePacks = false;
     bool challenge = false;
     int laps = 0;
 };
@@ -115,7 +116,10 @@ int Sim(const SimOptions& o) {
     auto wall0 = std::chrono::steady_clock::now();
     nlohmann::json runs = nlohmann::json::array();
     for (int i = 0; i < o.runs; ++i) {
-        SimResult r = PlayStage({.stage = o.stage, .vehicle = o.vehicle, .seed = o.seed + static_cast<uint64_t>(i)});
+        SimResult r = PlayStage({.stage = o.stage,
+                                 .vehicle = o.vehicle,
+                                 .seed = o.seed + static_cast<uint64_t>(i),
+                                 .style = {.coast = !o.noCoast, .seekPacks = !o.ignorePacks}});
         simulated += r.simulated;
         allEnded = allEnded && r.ended();
         if (o.json) {
@@ -193,6 +197,8 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");
+    sub.add_flag("--no-coast", o.noCoast, "The bot keeps the throttle full at top speed, as an impatient player does");
+    sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs");
     sub.add_flag("--challenge", o.challenge,
                  "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
     sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")
