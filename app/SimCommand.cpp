@@ -24,6 +24,7 @@ struct SimOptions {
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
+    bool noCoast = false, ignorePacks = false;
     bool challenge = false;
     int laps = 0;
 };
@@ -115,7 +116,10 @@ int Sim(const SimOptions& o) {
     auto wall0 = std::chrono::steady_clock::now();
     nlohmann::json runs = nlohmann::json::array();
     for (int i = 0; i < o.runs; ++i) {
-        SimResult r = PlayStage({.stage = o.stage, .vehicle = o.vehicle, .seed = o.seed + static_cast<uint64_t>(i)});
+        SimResult r = PlayStage({.stage = o.stage,
+                                 .vehicle = o.vehicle,
+                                 .seed = o.seed + static_cast<uint64_t>(i),
+                                 .style = {.coast = !o.noCoast, .seekPacks = !o.ignorePacks}});
         simulated += r.simulated;
         allEnded = allEnded && r.ended();
         if (o.json) {
@@ -134,7 +138,12 @@ int Sim(const SimOptions& o) {
                             {"zombieClung", r.zombieClung},
                             {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
                             {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest},
-                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
+                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed},
+                            {"boss", {{"deployed", r.bossDeployed}, {"killed", r.bossKilled},
+                                      {"reward", r.bossReward}, {"damage", r.damageBoss}}},
+                            {"hazards", {{"bombs", r.bombs}, {"bombDamage", r.damageBomb}, {"mines", r.mines},
+                                         {"mineDamage", r.damageMine}, {"vomits", r.vomits},
+                                         {"vomitDamage", r.damageVomit}}}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -156,6 +165,10 @@ int Sim(const SimOptions& o) {
                        PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
                        r.fuelLowest);
             fmt::print("  shotsFired={} hits={} ammoUsed={:.0f}\n", r.shotsFired, r.shotHits, r.ammoUsed);
+            fmt::print("  boss: deployed={} killed={} reward={} damage={:.0f}; bombs={} ({:.0f}) mines={} ({:.0f}) "
+                       "vomit={} ({:.0f})\n",
+                       r.bossDeployed ? "yes" : "no", r.bossKilled ? "yes" : "no", r.bossReward, r.damageBoss, r.bombs,
+                       r.damageBomb, r.mines, r.damageMine, r.vomits, r.damageVomit);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -184,6 +197,8 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");
+    sub.add_flag("--no-coast", o.noCoast, "The bot keeps the throttle full at top speed, as an impatient player does");
+    sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs");
     sub.add_flag("--challenge", o.challenge,
                  "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
     sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")

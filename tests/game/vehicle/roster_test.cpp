@@ -6,6 +6,8 @@
 #include "content/vehicles/Vehicles.h"
 #include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/RocketSkill.h"
+#include "game/vehicle/TankSkill.h"
+#include "game/vehicle/TurboSkill.h"
 #include "tests/game/vehicle/VehicleWorld.h"
 #include "tests/support/Assets.h"
 
@@ -31,6 +33,9 @@ const std::vector<Entry>& Roster() {
     static const std::vector<Entry> roster = {
         {"Golf", game::Skill::Types::Passive, Has<game::GolfSkill>},
         {"Pickup", game::Skill::Types::Active, Has<game::RocketSkill>},
+        {"Bulldog", game::Skill::Types::Active, Has<game::TankSkill>},
+        {"Viper", game::Skill::Types::Active, Has<game::TurboSkill>},
+        {"Harvester", game::Skill::Types::Active, Has<game::TurboSkill>},
     };
     return roster;
 }
