@@ -124,7 +124,7 @@ SimResult PlayStage(const SimRun& run) {
     GameController::gameProfile = profile;
 
     SceneManager::LoadSceneNow("Game");
-    Bot bot;
+    Bot bot(run.style);
     bot.Attach(rt);
     PlayLoaded(rt, r);
     if (!r.started) {

@@ -1,6 +1,7 @@
 #pragma once
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
+#include "app/Bot.h"
 #include "game/data/PlayerData.h"
 
 #include <array>
@@ -18,6 +19,8 @@ struct SimRun {
     uint64_t seed = 0;
     /// seconds of game time after which the run counts as not ended; 0: from the stage
     float timeBound = 0;
+    /// how the bot drives
+    BotStyle style;
 };
 
 struct SimResult {
