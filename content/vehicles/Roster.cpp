@@ -8,6 +8,7 @@
 #include "content/vehicles/VehicleKit.h"
 #include "content/vehicles/Vehicles.h"
 
+#include "game/enemies/Reel.h"
 #include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/RocketSkill.h"
 #include "game/vehicle/TankSkill.h"
@@ -314,6 +315,54 @@ GameObject* BuildBulldog() {
     return BuildVehicle(f);
 }
 
+// ---- Harvester: a front reel and a turbo -------------------------------------------------
+
+/// layer of the reel's trigger: a vehicle collider that sets off no mine
+constexpr int kReelLayer = 17;
+
+void HarvesterReel(const Build& b) {
+    const Looks& m = b.looks;
+    for (float x : {-1.05f, 1.05f})
+        Part("Reel Arm", b.root, PrimitiveType::Cube, {x, 0.35f, 2.75f}, {0.12f, 0.14f, 1.1f}, m.dark);
+    GameObject* reel = Node("Reel", b.root, {0, 0.35f, 3.3f}, kReelLayer);
+    CrossCylinder("Drum", reel->transform(), {}, 0.28f, 2.0f, m.steel);
+    for (int i = 0; i < 6; ++i) {
+        GameObject* blade = Node("Blade", reel->transform(), {}, kReelLayer);
+        blade->transform()->SetLocalEulerAngles({60.0f * static_cast<float>(i), 0, 0});
+        Part("Tine", blade->transform(), PrimitiveType::Cube, {0, 0.45f, 0}, {1.95f, 0.34f, 0.05f}, m.tank);
+    }
+    auto* trigger = reel->AddComponent<BoxCollider>(Vector3(2.2f, 1.2f, 1.2f));
+    trigger->SetIsTrigger(true);
+    reel->AddComponent<game::Reel>();
+    // the grain tank behind the cab
+    Part("Grain Tank", b.root, PrimitiveType::Cube, {0, 1.15f, -1.2f}, {1.8f, 0.8f, 1.8f}, m.olive);
+    LengthCylinder("Spout", b.root, {0.8f, 1.7f, -0.6f}, 0.1f, 1.4f, m.dark);
+}
+
+GameObject* BuildHarvester() {
+    Frame f;
+    f.name = "Harvester";
+    f.def = VehicleDef{.mass = 2000, .engineForce = 15000, .maxSteerAngle = 26, .grip = 2.7f};
+    f.bodySize = {2.2f, 0.9f, 5.0f};
+    f.bodyY = 0.35f;
+    f.skidY = -0.14f;
+    f.skidSize = {2.0f, 0.08f, 4.4f};
+    f.cabinSize = {1.8f, 0.9f, 1.5f};
+    f.cabinAt = {0, 1.25f, 1.0f};
+    f.wheelX = 1.0f;
+    f.wheelZ = 1.7f;
+    f.wheelRadius = 0.5f;
+    f.wheelWidth = 0.4f;
+    f.wheelY = -0.25f;
+    f.moduleScale = {1.22f, 1.3f, 1.25f};
+    f.weaponOffset = {0, 0.62f, 1.0f};
+    f.driverAt = {-0.4f, 0.85f, 0.95f};
+    f.crashShake = ShakePreset{.strength = 0.8f, .frequency = 11, .sustain = 0.12f, .fadeOut = 0.4f};
+    f.dress = HarvesterReel;
+    f.skill = [](const Build& b, GameObject* v, int variant) { Turbo(b, v, variant, {0.7f, 1.6f, -2.35f}, 0.2f); };
+    return BuildVehicle(f);
+}
+
 } // namespace
 
 void RegisterVehicles() {
@@ -326,6 +375,7 @@ void RegisterVehicles() {
     Resources::Register("Vehicles/Pickup", BuildPickup);
     Resources::Register("Vehicles/Bulldog", BuildBulldog);
     Resources::Register("Vehicles/Viper", BuildViper);
+    Resources::Register("Vehicles/Harvester", BuildHarvester);
 }
 
 } // namespace content

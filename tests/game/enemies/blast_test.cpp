@@ -85,3 +85,61 @@ TEST_F(Blast, TwoBlastsCloserThanAFifthOfASecondHurtTheVehicleOnce) {
 }
 
 } // namespace
+
+#include "game/enemies/Reel.h"
+
+#include "engine/physics/Joint.h"
+
+namespace {
+
+class ReelTest : public ZombieWorld {
+protected:
+    game::Reel* reel = nullptr;
+
+    ReelTest() {
+        GameObject* g = GameObject::Create("Reel", vehicle->transform());
+        g->layer = 17;
+        g->transform()->SetLocalPosition({0, 0.5f, 3});
+        g->AddComponent<BoxCollider>(Vector3(3, 2, 2))->SetIsTrigger(true);
+        reel = g->AddComponent<game::Reel>();
+    }
+    /// a loose box on the road inside the reel, optionally held by a fixed joint to a post
+    Rigidbody* Crate(float x, bool fixed = false) {
+        GameObject* g = GameObject::Create("Crate");
+        g->transform()->SetPosition({x, 0.5f, 3});
+        g->AddComponent<BoxCollider>(Vector3(0.4f, 0.4f, 0.4f));
+        auto* rb = g->AddComponent<Rigidbody>(RigidbodyDef{.mass = 20});
+        if (fixed) g->AddComponent<FixedJoint>();
+        return rb;
+    }
+};
+
+TEST_F(ReelTest, ShredsALivingZombieAndBurnsTwoFuelASecond) {
+    Vehicle::fuel = 100;
+    Ref<game::Zombie> z = Spawn({0, 0, 3});
+    Tick(50); // 1 s
+    EXPECT_FALSE(z) << "shredded";
+    EXPECT_NEAR(Vehicle::fuel, 98, 0.05f);
+    const float turned = reel->transform()->localEulerAngles().x;
+    EXPECT_GT(std::abs(turned), 1) << "the reel spins";
+}
+
+TEST_F(ReelTest, ThrowsWhatStaysInsideEveryFifthOfASecondAndDropsWhatIsGone) {
+    Rigidbody* a = Crate(-1);
+    Rigidbody* b = Crate(0, true);
+    Rigidbody* c = Crate(1);
+    Tick(2);
+    ASSERT_EQ(reel->contactedCollider.size(), 3u);
+    EXPECT_EQ(b->GetComponent<FixedJoint>(), nullptr) << "torn loose";
+    Destroy(c->gameObject());
+    for (Rigidbody* rb : {a, b}) {
+        rb->transform()->SetPosition({rb->position().x, 0.5f, 3});
+        rb->SetVelocity({});
+    }
+    Tick(11); // past the next call
+    EXPECT_EQ(reel->contactedCollider.size(), 2u) << "the destroyed crate dropped";
+    EXPECT_GT(a->velocity().magnitude() + a->position().y, 1.5f) << "thrown";
+    EXPECT_GT(b->velocity().magnitude() + b->position().y, 1.5f) << "thrown";
+}
+
+} // namespace

@@ -35,6 +35,7 @@ const std::vector<Entry>& Roster() {
         {"Pickup", game::Skill::Types::Active, Has<game::RocketSkill>},
         {"Bulldog", game::Skill::Types::Active, Has<game::TankSkill>},
         {"Viper", game::Skill::Types::Active, Has<game::TurboSkill>},
+        {"Harvester", game::Skill::Types::Active, Has<game::TurboSkill>},
     };
     return roster;
 }
