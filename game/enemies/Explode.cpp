@@ -29,7 +29,10 @@ void Explode::Awake() {
         const bool onLayer3 = layer == Vehicle::kPlayerLayer;
         if (!onLayer3 && (bodyExplodeLayer & (1 << layer)) != 0) {
             // a body blown apart earlier in this blast is already gone from the road
-            if (auto* ch = g->GetComponent<Character>(); ch && !ch->isDead) ch->Explode();
+            if (auto* ch = g->GetComponent<Character>(); ch && !ch->isDead) {
+                ch->Explode();
+                ++bodiesBlown;
+            }
         }
         if (onLayer3 && damagePlayer) {
             if (auto* rb = g->GetComponentInParent<Rigidbody>()) rb->AddExplosionForce(power, at, radius);
