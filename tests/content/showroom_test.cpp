@@ -7,6 +7,7 @@
 #include "game/front/DialogModal.h"
 #include "game/world/WorldController.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/DollyPath.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -89,9 +90,13 @@ TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
     d.Key(Key::Escape);
     d.Seconds(0.5f);
 
+    Animator* helper = WorldController::Instance->helperAnimator.get();
+    ASSERT_TRUE(helper);
+    EXPECT_TRUE(helper->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     p.money = 125;
     ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
     EXPECT_FALSE(NoGOpen());
+    EXPECT_TRUE(d.TickUntil([&] { return helper->GetCurrentAnimatorStateInfo(0).IsName("Clap"); }, 10));
     EXPECT_EQ(p.money, 0);
     EXPECT_EQ(p.upgradeCount, 1);
     EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 1);
