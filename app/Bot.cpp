@@ -1,11 +1,15 @@
 #include "app/Bot.h"
 
 #include "game/run/GameController.h"
+#include "game/run/GameProfile.h"
+#include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/RocketSkill.h"
 #include "game/vehicle/TankSkill.h"
 #include "game/vehicle/TurboSkill.h"
+#include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/Gun.h"
 #include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Supplement.h"
 #include "game/vehicle/Vehicle.h"
@@ -195,6 +199,31 @@ void Bot::UseSkill() {
     Input::SetGamepadButton(GamepadButton::South, skillHeld_);
 }
 
+bool Bot::AimAtBoss(Camera& cam, game::ShootingControl& aim) {
+    game::BossHelicopter* boss = game::BossHelicopter::current.get();
+    if (!boss || boss->isDead || !boss->hitReceiver || !boss->hitReceiver->lockonObject) return false;
+    const Vector3 screen = cam.WorldToScreenPoint(boss->hitReceiver->lockonObject->transform()->position());
+    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() || screen.y > Screen::height())
+        return false;
+    // only where a press reaches the aiming area, never a button above it
+    auto under = ui::EventSystem::Get().RaycastAll({screen.x, screen.y});
+    if (under.empty() || under.front().gameObject != aim.gameObject()) return false;
+    // once locked on, holding the button is enough. Before that: a pointer moved with the
+    // button held drags the sign on by the movement, so the pointer is put on the boss
+    // with the button up and pressed the frame after
+    if (aim.lockedReceiver != boss->hitReceiver) {
+        const Vector2 at{screen.x, screen.y};
+        if (Vector2::Distance(Input::mousePosition(), at) >= 1) {
+            Input::SetMousePosition(at);
+            Input::SetMouseButton(0, false);
+            return true;
+        }
+    }
+    Input::SetMouseButton(0, true);
+    ++aimedFrames_;
+    return true;
+}
+
 void Bot::Aim() {
     game::ShootingControl* aim = game::ShootingControl::Instance;
     VehicleController* c = game::Vehicle::controller.get();
@@ -203,6 +232,9 @@ void Bot::Aim() {
     if (aim && aim->gun && c && c->rigidbody() && cam && !game::GameController::isFinished &&
         !game::GameController::isGameover && game::GameController::visibility > 0) {
         const Vector3 from = c->rigidbody()->position();
+        const game::GameProfile* profile = game::GameController::gameProfile;
+        const bool bossAhead = profile && profile->boss && game::GameController::bossKillCount == 0;
+        const bool lowAmmo = game::Vehicle::ammo < game::Vehicle::baseAmmo * kBossAmmoReserve;
         Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
                                        1 << game::Character::kAliveLayer);
         candidates_.clear();
@@ -211,12 +243,16 @@ void Bot::Aim() {
             if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
+            // with a boss still to come, ammunition is kept for it: only zombies close by
+            if (bossAhead && (at.z > from.z + kBossStageZombieRange || lowAmmo)) continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())
                 continue;
             candidates_.push_back({Vector3::Distance(at, from), {screen.x, screen.y}});
         }
+        // the boss comes first while it offers its lock-on point (in its attack area)
+        if (AimAtBoss(*cam, *aim)) return;
         std::stable_sort(candidates_.begin(), candidates_.end(),
                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
         for (const Candidate& candidate : candidates_) {

@@ -10,6 +10,13 @@
 
 #include <vector>
 
+namespace engine {
+class Camera;
+}
+namespace game {
+class ShootingControl;
+}
+
 namespace deadline::app {
 
 struct BotStyle {
@@ -21,6 +28,10 @@ struct BotStyle {
 
 class Bot {
 public:
+    /// metres: on a boss stage, before the boss is down, the bot shoots only zombies this close
+    static constexpr float kBossStageZombieRange = 18;
+    /// share of the full ammunition below which zombies are left alone for the boss
+    static constexpr float kBossAmmoReserve = 0.6f;
     explicit Bot(BotStyle style = {}) : style_(style) {}
 
     /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
@@ -60,6 +71,8 @@ public:
     static constexpr float kStraight = 0.1f;
 
 private:
+    /// aims at the boss while it can be locked on and is in sight; false when it is not
+    bool AimAtBoss(engine::Camera& cam, game::ShootingControl& aim);
     /// moves the mouse onto the nearest living body ahead and holds the button on it
     void Aim();
     /// presses the skill button (the pad's south button) when the skill is ready and

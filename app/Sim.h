@@ -68,6 +68,13 @@ struct SimResult {
     float timeBound = 0;
     /// the gun: shots fired, shots that struck a shootable part, ammunition spent
     int shotsFired = 0, shotHits = 0;
+    /// the boss: deployed, shot down, what it paid; damage the vehicle took from it
+    bool bossDeployed = false, bossKilled = false;
+    int bossReward = 0;
+    float damageBoss = 0;
+    /// bombs and mines that went off and vomit reports that hurt, and their damage
+    int bombs = 0, mines = 0, vomits = 0;
+    float damageBomb = 0, damageMine = 0, damageVomit = 0;
     float ammoUsed = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }

@@ -139,7 +139,12 @@ int Sim(const SimOptions& o) {
                             {"zombieClung", r.zombieClung},
                             {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
                             {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest},
-                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
+                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed},
+                            {"boss", {{"deployed", r.bossDeployed}, {"killed", r.bossKilled},
+                                      {"reward", r.bossReward}, {"damage", r.damageBoss}}},
+                            {"hazards", {{"bombs", r.bombs}, {"bombDamage", r.damageBomb}, {"mines", r.mines},
+                                         {"mineDamage", r.damageMine}, {"vomits", r.vomits},
+                                         {"vomitDamage", r.damageVomit}}}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -162,6 +167,10 @@ int Sim(const SimOptions& o) {
                        r.fuelLowest);
             fmt::print("  shotsFired={} hits={} ammoUsed={:.0f} skillUses={} skillKills={}\n", r.shotsFired, r.shotHits,
                        r.ammoUsed, r.skillUses, r.skillKills);
+            fmt::print("  boss: deployed={} killed={} reward={} damage={:.0f}; bombs={} ({:.0f}) mines={} ({:.0f}) "
+                       "vomit={} ({:.0f})\n",
+                       r.bossDeployed ? "yes" : "no", r.bossKilled ? "yes" : "no", r.bossReward, r.damageBoss, r.bombs,
+                       r.damageBomb, r.mines, r.damageMine, r.vomits, r.damageVomit);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
