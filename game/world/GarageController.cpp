@@ -4,6 +4,7 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/NumberFormat.h"
 #include "engine/ui/Selectable.h"
 
@@ -85,10 +86,16 @@ void GarageController::UpdateView() {
         if (Transform* c = u->transform()->Find("Button/Cost"))
             if (auto* t = c->GetComponent<ui::Text>()) t->text = ui::FormatNumber(static_cast<int64_t>(v->unlockCost), "n0") + " G";
     }
-    if (ui::Text* n = vehicleName.get()) n->text = v->title;
+    // the template's own words stand in for a language without the vehicle's texts
+    const std::string key = "Vehicle/" + v->gameObject()->name + "/";
+    auto words = [&key](const char* part, const std::string& fallback) {
+        auto t = ui::Localization::Get().Get(key + part);
+        return t ? *t : fallback;
+    };
+    if (ui::Text* n = vehicleName.get()) n->text = words("Title", v->title);
     Skill* skill = v->_skill.get();
     if (ui::Text* info = skillInfo.get()) {
-        const std::string raw = skill ? skill->description : "";
+        const std::string raw = skill ? words("SkillDescription", skill->description) : "";
         std::string description;
         for (size_t i = 0; i < raw.size(); ++i) {
             // the two characters backslash and n mark a line break
@@ -99,7 +106,7 @@ void GarageController::UpdateView() {
                 description += raw[i];
             }
         }
-        info->text = skill ? "<b><size=18>" + skill->title + "</size></b>\r\n" + description : "";
+        info->text = skill ? "<b><size=18>" + words("SkillTitle", skill->title) + "</size></b>\r\n" + description : "";
     }
     if (ui::Image* icon = skillImage.get()) icon->sprite = skill ? skill->icon : ui::Sprite{};
     Transform* cam = cameraRig ? cameraRig.get() : nullptr;
