@@ -2,6 +2,7 @@
 
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioOption.h"
+#include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
 #include "game/run/GameController.h"
 #include "game/vehicle/Vehicle.h"
@@ -14,7 +15,10 @@ namespace game {
 
 using namespace engine;
 
+bool Explode::Valid(float radius, float power) { return radius >= 0 && std::isfinite(radius) && std::isfinite(power); }
+
 void Explode::Awake() {
+    if (!Valid(radius, power)) return; // refused when its template was built
     const Vector3 at = transform()->position();
     if (!soundGroup.empty()) {
         AudioOption option;
@@ -29,7 +33,13 @@ void Explode::Awake() {
         const bool onLayer3 = layer == Vehicle::kPlayerLayer;
         if (!onLayer3 && (bodyExplodeLayer & (1 << layer)) != 0) {
             // a body blown apart earlier in this blast is already gone from the road
-            if (auto* ch = g->GetComponent<Character>(); ch && !ch->isDead) ch->Explode();
+            if (auto* ch = g->GetComponent<Character>()) {
+                if (!ch->isDead) ch->Explode();
+            } else if (Transform* parent = g->transform()->parent();
+                       parent && parent->gameObject()->GetComponent<BossHelicopter>()) {
+                // the boss takes the blast unscaled; its own rate limit keeps it to one hit
+                parent->gameObject()->SendMessageUpwards("ApplyDamage", damage);
+            }
         }
         if (onLayer3 && damagePlayer) {
             if (auto* rb = g->GetComponentInParent<Rigidbody>()) rb->AddExplosionForce(power, at, radius);

@@ -35,6 +35,9 @@ public:
     /// audio locator of the bang
     std::string soundGroup;
 
+    /// a blast that can act: radius not negative, both finite
+    static bool Valid(float radius, float power);
+
     void Awake() override;
 
 private:
