@@ -34,10 +34,13 @@ void Explode::Awake() {
         if (!onLayer3 && (bodyExplodeLayer & (1 << layer)) != 0) {
             // a body blown apart earlier in this blast is already gone from the road
             if (auto* ch = g->GetComponent<Character>()) {
-                if (!ch->isDead) ch->Explode();
+                if (!ch->isDead) {
+                    ch->Explode();
+                    ++bodiesBlown;
+                }
             } else if (Transform* parent = g->transform()->parent();
                        parent && parent->gameObject()->GetComponent<BossHelicopter>()) {
-                // the boss takes the blast unscaled; its own rate limit keeps it to one hit
+                // the boss takes the blast unscaled
                 parent->gameObject()->SendMessageUpwards("ApplyDamage", damage);
             }
         }

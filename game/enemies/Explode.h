@@ -37,6 +37,8 @@ public:
 
     /// a blast that can act: radius not negative, both finite
     static bool Valid(float radius, float power);
+    /// living bodies blown apart by blasts since the last reset (the simulator's report)
+    static inline int bodiesBlown = 0;
 
     void Awake() override;
 
