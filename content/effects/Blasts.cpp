@@ -3,7 +3,11 @@
 #include "game/enemies/Character.h"
 #include "game/enemies/Explode.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/effects/ParticleSystem.h"
+
+#include <set>
+#include <string>
 
 namespace content::effects {
 
@@ -49,6 +53,15 @@ GameObject* BuildBlast(const BlastTuning& t) {
           Color(0.4f, 0.38f, 0.35f, 0.6f), -0.1f);
     Burst(g, "Debris", 14, t.size * 5, 0.15f, 0.9f, Color(0.25f, 0.2f, 0.15f), Color(0.5f, 0.4f, 0.3f), 1);
 
+    if (!game::Explode::Valid(t.radius, t.power)) {
+        // a tuning that cannot act: the effect stays, its blast does not; said once per tuning
+        static std::set<std::string> refused;
+        std::string key = fmt::format("{} {}", t.radius, t.power);
+        if (refused.insert(key).second)
+            Log::Error("Explode: a blast of radius {} and power {} is refused", t.radius, t.power);
+        g->AddComponent<TimedDestroy>()->seconds = 2.5f;
+        return g;
+    }
     auto* blast = g->AddComponent<game::Explode>();
     blast->radius = t.radius;
     blast->damage = t.damage;

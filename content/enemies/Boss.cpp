@@ -20,6 +20,7 @@
 #include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
 #include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/RocketSkill.h"
 #include "game/vehicle/Vehicle.h"
 
 #include "engine/anim/Animator.h"
@@ -318,6 +319,7 @@ GameObject* BuildBoss() {
     for (float side : {-1.0f, 1.0f})
         Part("Pod", pods->transform(), PrimitiveType::Cylinder, {side * 2.1f, 0, 0}, {0.45f, 0.7f, 0.45f}, p.metal, {90, 0, 0});
     ParticleSystem* rockets = BuildRockets(pods->transform());
+    rockets->gameObject()->AddComponent<game::Rocket>()->explodePs = Resources::LoadObject("Effects/Blast/BossRocket");
 
     GameObject* smoke = Node("Smoke", b, {0, 0.9f, -1.0f}, {-90, 0, 0});
     Plume(smoke, Color(0.15f, 0.15f, 0.15f, 0.8f), Color(0.35f, 0.35f, 0.35f, 0.6f), 18, 1.6f, 3, 2.2f);

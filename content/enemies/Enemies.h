@@ -6,6 +6,10 @@ namespace content {
 void RegisterEnemies();
 /// the boss helicopter and its wreck's explosion (called by RegisterEnemies)
 void RegisterBoss();
+/// the blasts of bombs, mines and the boss's rockets, and "Hazards/Landmine" (called by RegisterEnemies)
+void RegisterHazards();
+/// the layer of mines and other hazards on the road: no crash damage, shots pass
+inline constexpr int kHazardLayer = 11;
 /// the collision matrix of the enemies' layers (living bones, clinging zombies)
 void SetEnemyLayers();
 

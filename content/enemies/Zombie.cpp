@@ -8,7 +8,9 @@
 #include "content/enemies/Enemies.h"
 
 #include "game/enemies/Character.h"
+#include "game/enemies/Hazards.h"
 #include "game/enemies/Zombie.h"
+#include "game/vehicle/Vehicle.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -338,6 +340,11 @@ GameObject* BuildVomit(Transform* head) {
     ps->emission.rateOverTime = 45;
     ps->shape.angle = 8;
     ps->shape.radius = 0.03f;
+    // every drop that lands on the vehicle is reported to its Vomit
+    ps->collision.enabled = true;
+    ps->collision.collidesWith = (1 << 0) | (1 << game::Vehicle::kPlayerLayer) | (1 << 6) | (1 << 17);
+    ps->collision.lifetimeLoss = 1;
+    ps->collision.bounce = 0;
     return g;
 }
 
@@ -485,12 +492,16 @@ GameObject* BuildZombie() {
     auto* zombie = root->AddComponent<game::Zombie>();
     zombie->character = body;
     zombie->skinRenderer = torso;
-    // what the hazards make of these comes later; until then they are plain objects that
-    // stay only on the zombies that keep them
+    // both stay only on the zombies that keep them
     GameObject* bomb = Mesh("Bomb", chest->transform(), PrimitiveType::Cylinder, {0, 0.2f, -0.16f * w},
                             {0.16f, 0.14f, 0.16f}, BombLook());
+    bomb->AddComponent<game::ZombieBomb>()->explodeFx = Resources::LoadObject("Effects/Blast/Bomb");
     zombie->bomb = bomb;
-    zombie->vomit = BuildVomit(head->transform());
+    GameObject* vomit = BuildVomit(head->transform());
+    auto* spray = vomit->AddComponent<game::Vomit>();
+    spray->ps = vomit->GetComponent<ParticleSystem>();
+    spray->jaw = jaw->transform();
+    zombie->vomit = vomit;
     return root;
 }
 
@@ -500,6 +511,7 @@ void RegisterEnemies() {
     Resources::Register("Effects/BodyExplode", BuildBodyExplode);
     Resources::Register("Enemies/Zombie", BuildZombie);
     RegisterBoss();
+    RegisterHazards();
 }
 
 void SetEnemyLayers() {

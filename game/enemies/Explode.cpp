@@ -15,7 +15,10 @@ namespace game {
 
 using namespace engine;
 
+bool Explode::Valid(float radius, float power) { return radius >= 0 && std::isfinite(radius) && std::isfinite(power); }
+
 void Explode::Awake() {
+    if (!Valid(radius, power)) return; // refused when its template was built
     const Vector3 at = transform()->position();
     if (!soundGroup.empty()) {
         AudioOption option;

@@ -35,6 +35,8 @@ public:
     /// audio locator of the bang
     std::string soundGroup;
 
+    /// a blast that can act: radius not negative, both finite
+    static bool Valid(float radius, float power);
     /// living bodies blown apart by blasts since the last reset (the simulator's report)
     static inline int bodiesBlown = 0;
 

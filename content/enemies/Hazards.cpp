@@ -1,0 +1,71 @@
+// The hazards' templates: the blasts of bombs, mines and the boss's rockets, and the
+// landmine that some road pieces carry. Bombs and mines hurt the vehicle directly;
+// their blasts only blow up bodies nearby and push loose ones. The boss's rockets hurt
+// through their blast alone.
+
+#include "content/effects/Blasts.h"
+#include "content/enemies/Enemies.h"
+
+#include "game/enemies/Hazards.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+GameObject* BuildLandmine() {
+    GameObject* root = GameObject::Create("Landmine");
+    root->layer = kHazardLayer;
+    auto* trigger = root->AddComponent<SphereCollider>(1.1f, Vector3{0, 0.3f, 0});
+    trigger->SetIsTrigger(true);
+    static const auto casing = std::make_shared<Material>("Landmine Casing", Color(0.2f, 0.22f, 0.16f));
+    static const auto fuse = [] {
+        auto m = std::make_shared<Material>("Landmine Fuse", Color(0.9f, 0.1f, 0.05f));
+        m->EnableKeyword("_EMISSION");
+        m->SetColor("_EmissionColor", Color(1.0f, 0.15f, 0.05f));
+        return m;
+    }();
+    GameObject* body = CreatePrimitive(PrimitiveType::Cylinder, casing, root->transform());
+    body->name = "Casing";
+    body->layer = kHazardLayer;
+    body->transform()->SetLocalPosition({0, 0.06f, 0});
+    body->transform()->SetLocalScale({0.7f, 0.06f, 0.7f});
+    GameObject* top = CreatePrimitive(PrimitiveType::Sphere, fuse, root->transform());
+    top->name = "Fuse";
+    top->layer = kHazardLayer;
+    top->transform()->SetLocalPosition({0, 0.14f, 0});
+    top->transform()->SetLocalScale({0.16f, 0.1f, 0.16f});
+    auto* glow = top->AddComponent<Light>();
+    glow->type = LightType::Point;
+    glow->range = 3;
+    glow->intensity = 1.5f;
+    glow->color = Color(1, 0.2f, 0.1f);
+    auto* mine = root->AddComponent<game::ZombieLandmine>();
+    mine->explodeFx = Resources::LoadObject("Effects/Blast/Mine");
+    return root;
+}
+
+} // namespace
+
+void RegisterHazards() {
+    Resources::Register("Effects/Blast/Bomb", [] {
+        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 5000, .size = 1.4f});
+    });
+    Resources::Register("Effects/Blast/Mine", [] {
+        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 6000, .size = 1.8f});
+    });
+    Resources::Register("Effects/Blast/BossRocket", [] {
+        return effects::BuildBlast({.radius = 4, .damage = 10, .power = 8000, .size = 1.6f, .damagePlayer = true});
+    });
+    Resources::Register("Hazards/Landmine", BuildLandmine);
+}
+
+} // namespace content
