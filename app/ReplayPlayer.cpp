@@ -466,6 +466,8 @@ Ending PlayOnce(Window& window, const game::Replay& rep, const ReplayViewOptions
     auto last = std::chrono::steady_clock::now();
     double budget = 0;
     bool pausedAt = false;
+    size_t nextCheckpoint = 0;
+    bool wentOff = false, told = false;
     // the chase camera's pose as the run left it; the free camera is shown instead of it
     Vector3 chasePos{};
     Quaternion chaseRot{};
@@ -509,6 +511,17 @@ Ending PlayOnce(Window& window, const game::Replay& rep, const ReplayViewOptions
             }
         }
         for (int i = 0; i < frames; ++i) {
+            // the run is checked as it plays, as the verifier does: a replay that goes another
+            // way (a game changed under it) says so rather than showing a run that never was
+            const uint32_t at = run.frame();
+            while (nextCheckpoint < rep.checkpoints.size() && rep.checkpoints[nextCheckpoint].frame < at) ++nextCheckpoint;
+            if (nextCheckpoint < rep.checkpoints.size() && rep.checkpoints[nextCheckpoint].frame == at) {
+                if (!wentOff && !(game::ReplayRecorder::Checkpoint(at) == rep.checkpoints[nextCheckpoint])) {
+                    wentOff = true;
+                    Log::Warning("The replay goes another way than the run it recorded from frame {} on", at);
+                }
+                ++nextCheckpoint;
+            }
             for (const game::ReplayEvent& e : rep.frames[run.frame()].events)
                 if (e.kind == game::ReplayEvent::Kind::Press) v.presses.emplace_back(run.seconds(), e.path);
             run.Step();
@@ -517,7 +530,16 @@ Ending PlayOnce(Window& window, const game::Replay& rep, const ReplayViewOptions
                 break;
             }
         }
-        if (run.done()) budget = 0;
+        if (run.done()) {
+            budget = 0;
+            if (!told) {
+                told = true;
+                if (!wentOff && game::ReplayRecorder::Outcome() == rep.outcome && run.missingPress().empty())
+                    Log::Info("The replay ends as the run did ({} frames, {:.1f} s)", run.frame(), run.seconds());
+                else
+                    Log::Warning("The replay does not end as the run did");
+            }
+        }
         cam = Camera::main();
         if (cam) {
             chasePos = cam->transform()->position();

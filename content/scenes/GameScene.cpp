@@ -389,8 +389,8 @@ void Build() {
         watch->rectTransform()->SetAnchoredPosition({-16, -16});
         Localize(watch->gameObject(), "End/Watch");
         watch->onClick.AddBinding(watcher, "Watch");
-        // nothing plays a replay without a window
-        if (Application::isHeadless()) watch->gameObject()->SetActive(false);
+        // a run played back is not recorded: there is nothing of it to watch
+        if (!game::ReplayRecorder::enabled) watch->gameObject()->SetActive(false);
     }
     Localize(overExitBtn->gameObject(), "End/Exit");
 
