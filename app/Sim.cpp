@@ -40,8 +40,8 @@ namespace {
 
 const float kFrame = 1.0f / 60.0f;
 
-/// Plays the game scene just loaded until its run ends (and a few seconds more, so that
-/// what the end pays is in the record) or `r.timeBound` seconds of game time pass.
+} // namespace
+
 void PlayLoaded(Runtime& rt, SimResult& r) {
     const float start = Time::time;
     Input::BeginFrame();
@@ -117,8 +117,6 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.fuelEnd = game::Vehicle::fuel;
     r.simulated = Time::time - start;
 }
-
-} // namespace
 
 SimResult PlayStage(const SimRun& run) {
     SimResult r;
