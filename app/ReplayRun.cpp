@@ -97,6 +97,7 @@ std::string ReplayRun::Begin() {
     Runtime& rt = Runtime::Get();
     rt.SetFixedAccumulator(rep.fixedAccumulator);
     Random::SetState({rep.seed, rep.seedInc});
+    Random::SetEffectsState({rep.effectsSeed, rep.effectsInc});
     game::SceneLoader::flag = rep.flag;
     game::GameController::gameProfile = profile;
     Input::SetGamepadConnected(gamepad_);
