@@ -12,6 +12,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/DollyPath.h"
+#include "engine/render/Render.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,46 @@ TEST(Garage, PricesShowRoundedChargeTruncatedAndTheRowWraps) {
     d.Seconds(0.7f);
     EXPECT_NEAR(cam->transform()->position().x, 0, 0.01f);
     EXPECT_EQ(p.vehicle, "Golf");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Garage, EveryVehicleTurnsClearOfTheCardAndInsideTheScreen) {
+    MenuDriver d;
+    d.Open("Garage");
+    d.Seconds(0.5f);
+    auto* card = GameObject::Find("Canvas/Layout")->GetComponent<ui::RectTransform>();
+    const float cardLeft = card->screenRect().x;
+    auto* garage = GameObject::Find("GarageController")->GetComponent<game::GarageController>();
+    for (size_t i = 0; i < garage->vehicles.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(d.Click("Canvas/Next"));
+        }
+        d.Seconds(0.7f);
+        const game::Vehicle* v = garage->vehicles[i].get();
+        const Vector3 at = v->transform()->position();
+        // the circle the turning vehicle sweeps, as high as the vehicle stands
+        float radius = 0, top = 0;
+        for (Renderer* r : v->gameObject()->GetComponentsInChildren<Renderer>()) {
+            const MeshBounds b = r->bounds();
+            for (float x : {b.min.x, b.max.x})
+                for (float z : {b.min.z, b.max.z}) radius = std::max(radius, Vector2{x - at.x, z - at.z}.magnitude());
+            top = std::max(top, b.max.y);
+        }
+        ASSERT_GT(radius, 1) << v->gameObject()->name;
+        const Camera* cam = Camera::main();
+        for (int k = 0; k < 24; ++k)
+            for (float y : {0.0f, top}) {
+                const float a = 2 * 3.14159265f * static_cast<float>(k) / 24;
+                const Vector3 s = cam->WorldToScreenPoint(at + Vector3{radius * std::cos(a), y, radius * std::sin(a)});
+                EXPECT_LT(s.x, cardLeft) << v->gameObject()->name;
+                EXPECT_GT(s.x, 0) << v->gameObject()->name;
+                EXPECT_GT(s.y, 0) << v->gameObject()->name;
+                EXPECT_LT(s.y, 720) << v->gameObject()->name;
+            }
+    }
 }
 
 } // namespace
