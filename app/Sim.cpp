@@ -143,6 +143,7 @@ SimResult PlayStage(const SimRun& run) {
     SceneManager::LoadSceneNow("Game");
     Bot bot(run.style);
     bot.Attach(rt);
+    if (run.onFrame) rt.AddHook(Phase::FrameStart, run.onFrame);
     PlayLoaded(rt, r);
     if (!r.started) {
         r.moneyAfter = game::Data::Load<game::PlayerData>().money;

@@ -21,6 +21,8 @@ struct SimRun {
     float timeBound = 0;
     /// how the bot drives
     BotStyle style;
+    /// called at the start of every frame of the run, when set (tests stir the effects with it)
+    std::function<void()> onFrame;
 };
 
 struct SimResult {
