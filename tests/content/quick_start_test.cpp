@@ -5,6 +5,7 @@
 #include "tests/content/MenuDriver.h"
 
 #include "game/world/CampaignController.h"
+#include "game/world/WorldController.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,12 @@ TEST(QuickStart, OneVehicleAChoiceNotOwnedAndAVehicleGoneFromTheRoster) {
             EXPECT_EQ(Shown(), std::vector<std::string>{"Golf"});
             EXPECT_EQ(game::Data::Load<PlayerData>(), before);
         }
+        // Escape goes back to the stage map it came from
+        d.Key(Key::Escape);
+        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "World"; }, 300));
+        d.Seconds(0.6f);
+        ASSERT_TRUE(game::WorldController::Instance);
+        EXPECT_EQ(game::WorldController::Instance->mode(), game::WorldController::Mode::Campaign);
     }
     // the record names a vehicle it does not own: nothing on the turntable until an arrow
     {
