@@ -46,9 +46,12 @@ void Build() {
     floor->transform()->SetPosition({40, -0.5f, 0});
     floor->transform()->SetLocalScale({140, 1, 30});
 
-    GameObject* camera = GameObject::Create("Camera");
+    // the rig slides along the row; the lens on it stands to the right, so that the
+    // vehicle in view turns left of the card rather than behind it
+    GameObject* rig = GameObject::Create("Camera");
+    GameObject* camera = GameObject::Create("Lens", rig->transform());
     camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0, 2.6f, -8.5f});
+    camera->transform()->SetLocalPosition({2.3f, 3.2f, -12.5f});
     camera->transform()->SetEulerAngles({12, 0, 0});
     Camera* cam = camera->AddComponent<Camera>();
     cam->fieldOfView = 45;
@@ -63,6 +66,7 @@ void Build() {
     GameObject* controller = GameObject::Create("GarageController");
     controller->SetActive(false);
     auto* garage = controller->AddComponent<game::GarageController>();
+    garage->cameraRig = rig->transform();
 
     RectTransform* card = Box("Layout", root, {1, 0.5f}, {-28, -16}, {420, 560});
     Fill(card, palette::kPanel, true);
@@ -85,9 +89,11 @@ void Build() {
     Button* prev = MenuButton("Prev", root, {0.5f, 0}, {-360, 24}, {72, 56}, "Showroom/Prev");
     prev->onClick.AddBinding(garage, "Prev");
     prev->shortcutKeys = {Key::Left};
+    prev->shortcutButtons = {GamepadButton::LeftShoulder};
     Button* next = MenuButton("Next", root, {0.5f, 0}, {-80, 24}, {72, 56}, "Showroom/Next");
     next->onClick.AddBinding(garage, "Next");
     next->shortcutKeys = {Key::Right};
+    next->shortcutButtons = {GamepadButton::RightShoulder};
     Button* back = MenuButton("BackButton", root, {0, 0}, {24, 24}, {180, 56}, "World/Back");
     back->backButton = true;
     back->onClick.AddBinding(loader, "SetFlag", std::string("Vehicles"));

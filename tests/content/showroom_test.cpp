@@ -2,6 +2,7 @@
 // arrows, the keys and the wheel, unlocked and upgraded for G, painted, and chosen for the
 // next run. Everything goes through clicks, keys and wheel turns.
 
+#include "tests/content/Framing.h"
 #include "tests/content/MenuDriver.h"
 
 #include "app/Sim.h"
@@ -12,6 +13,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/DollyPath.h"
+#include "engine/render/Render.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +385,46 @@ TEST(Garage, PricesShowRoundedChargeTruncatedAndTheRowWraps) {
     d.Seconds(0.7f);
     EXPECT_NEAR(cam->transform()->position().x, 0, 0.01f);
     EXPECT_EQ(p.vehicle, "Golf");
+}
+
+} // namespace
+
+namespace {
+
+float CardLeft(const std::string& path) { return GameObject::Find(path)->GetComponent<ui::RectTransform>()->screenRect().x; }
+
+TEST(Garage, EveryVehicleTurnsClearOfTheCardAndInsideTheScreen) {
+    MenuDriver d;
+    d.Open("Garage");
+    d.Seconds(0.5f);
+    auto* garage = GameObject::Find("GarageController")->GetComponent<game::GarageController>();
+    for (size_t i = 0; i < garage->vehicles.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(d.Click("Canvas/Next"));
+        }
+        d.Seconds(0.7f);
+        EXPECT_TRUE(framing_test::InView(garage->vehicles[i].get(), framing_test::Sweep(garage->vehicles[i].get()), CardLeft("Canvas/Layout")));
+    }
+}
+
+TEST(Showroom, EveryVehicleStaysInViewAllRoundTheDolly) {
+    MenuDriver d;
+    OpenShowroom(d);
+    WorldController* w = WorldController::Instance;
+    const float cardLeft = CardLeft(kPanel + "Showroom");
+    for (size_t i = 0; i < w->vehicles.size(); ++i) {
+        ASSERT_EQ(w->vehicleIndex, static_cast<int>(i));
+        // once round the platform by dragging, a look at every step
+        const Vector2 from{300, 360};
+        d.Mouse(from, true);
+        for (int step = 1; step <= 20; ++step) {
+            d.Mouse(from - Vector2{20.0f * static_cast<float>(step), 0}, true);
+            ASSERT_TRUE(framing_test::InView(w->ShownVehicle(), framing_test::Corners(w->ShownVehicle()), cardLeft)) << "drag step " << step;
+        }
+        d.Mouse(from - Vector2{400, 0}, false);
+        ASSERT_TRUE(d.Click(kPanel + "NextVehicle"));
+        d.Seconds(0.6f);
+    }
 }
 
 } // namespace
