@@ -112,6 +112,7 @@ ReplayCheck VerifyReplay(const game::Replay& rep) {
     Time::timeScale = rep.timeScale;
     rt.SetFixedAccumulator(rep.fixedAccumulator);
     Random::SetState({rep.seed, rep.seedInc});
+    Random::SetEffectsState({rep.effectsSeed, rep.effectsInc});
     game::SceneLoader::flag = rep.flag;
     game::GameController::gameProfile = profile;
     Input::SetGamepadConnected(gamepad);

@@ -279,6 +279,8 @@ std::string Payload(const Replay& rep) {
     w.Str(rep.gameVersion);
     w.U64(rep.seed);
     w.U64(rep.seedInc);
+    w.U64(rep.effectsSeed);
+    w.U64(rep.effectsInc);
     for (double t : {rep.time, rep.unscaledTime, rep.fixedTime, rep.fixedAccumulator}) w.U64(std::bit_cast<uint64_t>(t));
     w.SVar(rep.frameCount);
     w.F32(rep.timeScale);
@@ -340,6 +342,8 @@ bool ReadPayload(Reader& r, Replay& rep) {
     rep.gameVersion = r.Str(128, "the game version");
     rep.seed = r.U64();
     rep.seedInc = r.U64();
+    rep.effectsSeed = r.U64();
+    rep.effectsInc = r.U64();
     for (double* t : {&rep.time, &rep.unscaledTime, &rep.fixedTime, &rep.fixedAccumulator}) {
         *t = std::bit_cast<double>(r.U64());
         if (!(*t >= 0 && *t <= kReplayMaxClock)) return r.Fail("the run's clock is out of range");

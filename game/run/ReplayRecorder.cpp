@@ -210,6 +210,9 @@ void ReplayRecorder::BeginRun() {
     const Random::State s = Random::GetState();
     r.seed = s.s;
     r.seedInc = s.inc;
+    const Random::State e = Random::GetEffectsState();
+    r.effectsSeed = e.s;
+    r.effectsInc = e.inc;
     r.time = Time::timeAsDouble;
     r.unscaledTime = Time::unscaledTimeAsDouble;
     r.fixedTime = Time::fixedTimeAsDouble;

@@ -21,6 +21,9 @@ Replay Header() {
     Replay r;
     r.gameVersion = "0.1.0";
     r.seed = 0x1234'5678'9abc'def0ull;
+    r.seedInc = 0x55;
+    r.effectsSeed = 0x0fed'cba9'8765'4321ull;
+    r.effectsInc = 0x77;
     r.stage = "1.3";
     r.stageHash = 0xfeed'beefull;
     r.vehicle = "Golf";
@@ -58,6 +61,9 @@ Replay PlayedRun(int frames) {
 void ExpectSame(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.gameVersion, b.gameVersion);
     EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.seedInc, b.seedInc);
+    EXPECT_EQ(a.effectsSeed, b.effectsSeed);
+    EXPECT_EQ(a.effectsInc, b.effectsInc);
     EXPECT_EQ(a.stage, b.stage);
     EXPECT_EQ(a.stageHash, b.stageHash);
     EXPECT_EQ(a.vehicle, b.vehicle);
