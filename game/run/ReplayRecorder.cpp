@@ -303,7 +303,18 @@ std::string ReplayRecorder::Store(const Replay& replay, std::string* error) {
         if (const auto old = FileUtil::ReadFile(best))
             if (const ReplayRead read = ReadReplay(*old); read.replay)
                 better = Better(replay.outcome, read.replay->outcome);
-        if (better) FileUtil::WriteFileAtomic(best, bytes);
+        if (better) {
+            // the same bytes as the run's file: a second name for it, swapped in atomically,
+            // costs no second write; where names cannot be shared, a copy
+            const fs::path tmp = best + ".tmp";
+            fs::remove(tmp, ec);
+            fs::create_hard_link(path, tmp, ec);
+            if (!ec) fs::rename(tmp, best, ec);
+            if (ec) {
+                fs::remove(tmp, ec);
+                FileUtil::WriteFileAtomic(best, bytes);
+            }
+        }
     }
     return path;
 }
