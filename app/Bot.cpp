@@ -1,10 +1,16 @@
 #include "app/Bot.h"
 
 #include "game/run/GameController.h"
+#include "game/run/GameProfile.h"
+#include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
+#include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/Gun.h"
 #include "game/vehicle/ShootingControl.h"
+#include "game/vehicle/Supplement.h"
 #include "game/vehicle/Vehicle.h"
 
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleController.h"
 #include "engine/render/Camera.h"
@@ -21,10 +27,80 @@ using namespace engine;
 
 Vector2 Bot::Steer(Vector3 position, Vector3 velocity) {
     // aim at a point on the centre line ahead; farther ahead at speed, so it does not weave
-    float ahead = std::clamp(8 + 0.6f * std::max(0.0f, velocity.z), 8.0f, 30.0f);
+    // well off the line (after a pack, a knock from a body) it heads back sooner: narrow
+    // stretches such as bridges leave no room beside the centre
+    float ahead = std::clamp(8 + 0.6f * std::max(0.0f, velocity.z) - 2 * std::max(0.0f, std::abs(position.x) - 2),
+                             5.0f, 30.0f);
     float x = -position.x - 0.35f * velocity.x;
     Vector2 v{x / ahead, 1};
     return v.magnitude() > 1 ? v / v.magnitude() : v;
+}
+
+Vector2 Bot::SteerTo(Vector3 position, Vector3 velocity, float x, float z) {
+    // get onto the pack's line well before it: the stick maps small angles to little steering
+    float ahead = std::clamp(0.15f * (z - position.z), 2.0f, 5.0f);
+    float dx = x - position.x - 0.35f * velocity.x;
+    Vector2 v{dx / ahead, 1};
+    return v.magnitude() > 1 ? v / v.magnitude() : v;
+}
+
+bool Bot::Needs(int type) {
+    using game::Vehicle;
+    switch (static_cast<game::Supplement::Type>(type)) {
+        case game::Supplement::Type::Fuel: return Vehicle::fuel < 0.5f * Vehicle::baseFuel;
+        case game::Supplement::Type::Repair: return Vehicle::health < 0.5f * Vehicle::baseHealth;
+        case game::Supplement::Type::Loot: return true;
+        default: return false;
+    }
+}
+
+bool Bot::FindPack(Vector3 position, Vector3& pack) {
+    constexpr float kLook = 40;
+    // what is no ground: the vehicle's own colliders and zombies, standing, dead or clinging
+    constexpr int kGround = ~((1 << 3) | (1 << 6) | (1 << 17) | (1 << 8) | (1 << 9) | (1 << 12));
+    Physics::OverlapSphereNonAlloc(position + Vector3{0, 0, kLook / 2}, kLook / 2, nearby_, ~0,
+                                   QueryTriggerInteraction::Collide);
+    // a pack that restores a resource running low comes before loot
+    float best = 2 * kLook;
+    for (Collider* c : nearby_) {
+        if (!c->CompareTag("Supplement")) continue;
+        auto* s = c->GetComponent<game::Supplement>();
+        if (!s || s->followTarget || !Needs(static_cast<int>(s->type))) continue;
+        const Vector3 p = c->transform()->position();
+        const float dz = p.z - position.z, dx = p.x - position.x;
+        const float score = dz + (s->type == game::Supplement::Type::Loot ? kLook : 0);
+        // ahead, within a turn the car makes at speed, and not up on a roof
+        if (dz < 4 || dz > kLook || score >= best || std::abs(dx) > 0.5f * dz + 2 || std::abs(p.y - position.y) > 2)
+            continue;
+        // no gap or drop on the way: ground under three points of the line
+        bool ground = true;
+        for (float share : {0.35f, 0.7f, 1.0f}) {
+            Vector3 at = position + Vector3{dx, 0, dz} * share;
+            RaycastHit hit;
+            if (!Physics::Raycast(at + Vector3{0, 3, 0}, Vector3::down(), hit, 6, kGround) ||
+                hit.point.y < position.y - 1.5f) {
+                ground = false;
+                break;
+            }
+        }
+        if (!ground) continue;
+        // nothing to crash into on the way: a sphere of the car's height swept to the pack
+        RaycastHit block;
+        const Vector3 way{dx, 0, dz};
+        // nor a living body to be knocked about by
+        constexpr int kBlocking = kGround | (1 << 8);
+        if (Physics::SphereCast(position + Vector3{0, 0.6f, 0}, 1.2f, way, block, way.magnitude(), kBlocking)) continue;
+        // and room around it and on the way back to the centre line: a pack by a wall or before a
+        // narrow bridge is not worth the crash after the turn
+        if (!Physics::OverlapBox(p + Vector3{0, 1.4f, 1}, {3, 0.9f, 4}, Quaternion::identity(), kBlocking).empty() ||
+            !Physics::OverlapBox({p.x / 2, p.y + 1.4f, p.z + 15}, {std::abs(p.x) / 2 + 1.5f, 0.9f, 15},
+                                 Quaternion::identity(), kGround)
+                 .empty())
+            continue;
+        best = score;
+        pack = p;
+    }
+    return best < 2 * kLook;
 }
 
 void Bot::Attach(Runtime& runtime) {
@@ -53,9 +129,18 @@ void Bot::Step() {
             reverseLeft_ -= dt;
             stick = {0, -1};
         } else {
-            stick = Steer(body->position(), body->velocity());
-            // near the top speed the engine adds little but still burns fuel: coast, steering with a light touch
-            if (c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed) stick = stick.normalized() * kCoastStick;
+            Vector3 pack;
+            const bool seeking = style_.seekPacks && FindPack(body->position(), pack);
+            // the pick-up reach takes a pack from a metre and a half away: keep that much nearer the centre
+            stick = seeking ? SteerTo(body->position(), body->velocity(),
+                                      pack.x - std::clamp(pack.x, -kReachMargin, kReachMargin), pack.z)
+                            : Steer(body->position(), body->velocity());
+            // near the top speed the engine adds little but still burns fuel: coast; to turn, a touch
+            // firm enough to pass the pad's dead zone, or a coasting car drifts off its line
+            if (style_.coast && c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed) {
+                const Vector2 way = stick.normalized();
+                stick = way * (std::abs(way.x) > kStraight ? kSteerStick : kCoastStick);
+            }
             stuckTime_ = speed < 0.8f ? stuckTime_ + dt : 0;
             if (stuckTime_ > 2) {
                 stuckTime_ = 0;
@@ -68,6 +153,31 @@ void Bot::Step() {
     Aim();
 }
 
+bool Bot::AimAtBoss(Camera& cam, game::ShootingControl& aim) {
+    game::BossHelicopter* boss = game::BossHelicopter::current.get();
+    if (!boss || boss->isDead || !boss->hitReceiver || !boss->hitReceiver->lockonObject) return false;
+    const Vector3 screen = cam.WorldToScreenPoint(boss->hitReceiver->lockonObject->transform()->position());
+    if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() || screen.y > Screen::height())
+        return false;
+    // only where a press reaches the aiming area, never a button above it
+    auto under = ui::EventSystem::Get().RaycastAll({screen.x, screen.y});
+    if (under.empty() || under.front().gameObject != aim.gameObject()) return false;
+    // once locked on, holding the button is enough. Before that: a pointer moved with the
+    // button held drags the sign on by the movement, so the pointer is put on the boss
+    // with the button up and pressed the frame after
+    if (aim.lockedReceiver != boss->hitReceiver) {
+        const Vector2 at{screen.x, screen.y};
+        if (Vector2::Distance(Input::mousePosition(), at) >= 1) {
+            Input::SetMousePosition(at);
+            Input::SetMouseButton(0, false);
+            return true;
+        }
+    }
+    Input::SetMouseButton(0, true);
+    ++aimedFrames_;
+    return true;
+}
+
 void Bot::Aim() {
     game::ShootingControl* aim = game::ShootingControl::Instance;
     VehicleController* c = game::Vehicle::controller.get();
@@ -76,6 +186,9 @@ void Bot::Aim() {
     if (aim && aim->gun && c && c->rigidbody() && cam && !game::GameController::isFinished &&
         !game::GameController::isGameover && game::GameController::visibility > 0) {
         const Vector3 from = c->rigidbody()->position();
+        const game::GameProfile* profile = game::GameController::gameProfile;
+        const bool bossAhead = profile && profile->boss && game::GameController::bossKillCount == 0;
+        const bool lowAmmo = game::Vehicle::ammo < game::Vehicle::baseAmmo * kBossAmmoReserve;
         Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
                                        1 << game::Character::kAliveLayer);
         candidates_.clear();
@@ -84,12 +197,16 @@ void Bot::Aim() {
             if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
+            // with a boss still to come, ammunition is kept for it: only zombies close by
+            if (bossAhead && (at.z > from.z + kBossStageZombieRange || lowAmmo)) continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())
                 continue;
             candidates_.push_back({Vector3::Distance(at, from), {screen.x, screen.y}});
         }
+        // the boss comes first while it offers its lock-on point (in its attack area)
+        if (AimAtBoss(*cam, *aim)) return;
         std::stable_sort(candidates_.begin(), candidates_.end(),
                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
         for (const Candidate& candidate : candidates_) {

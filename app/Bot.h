@@ -1,21 +1,50 @@
 #pragma once
 // A driver for headless play: it holds the stick the way a careful player would,
-// steering for the road's centre line, backing out when stuck, and pressing the reset
-// button when the run shows it. It drives through the gamepad, like a player, and aims
-// with the mouse: the sign on the nearest living body ahead, the button held while one
-// is there.
+// steering for the road's centre line (or for a pack it needs that lies ahead on the
+// road), backing out when stuck, and pressing the reset button when the run shows it.
+// It drives through the gamepad, like a player, and aims with the mouse: the sign on the
+// nearest living body ahead, the button held while one is there.
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 
 #include <vector>
 
+namespace engine {
+class Camera;
+}
+namespace game {
+class ShootingControl;
+}
+
 namespace deadline::app {
+
+struct BotStyle {
+    /// near the top speed, ease off the throttle (false: the stick stays pushed all the way)
+    bool coast = true;
+    /// steer for the packs the vehicle needs
+    bool seekPacks = true;
+};
 
 class Bot {
 public:
+    /// metres: on a boss stage, before the boss is down, the bot shoots only zombies this close
+    static constexpr float kBossStageZombieRange = 18;
+    /// share of the full ammunition below which zombies are left alone for the boss
+    static constexpr float kBossAmmoReserve = 0.6f;
+    explicit Bot(BotStyle style = {}) : style_(style) {}
+
     /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
     static engine::Vector2 Steer(engine::Vector3 position, engine::Vector3 velocity);
+    /// the same, for a line toward the point (x, z) instead of the centre line
+    static engine::Vector2 SteerTo(engine::Vector3 position, engine::Vector3 velocity, float x, float z);
+    /// Whether a pack of `type` (a Supplement::Type) helps now: fuel or health below half, any loot.
+    static bool Needs(int type);
+    /// The pack to go for: of those the vehicle needs that lie ahead within a turn it can
+    /// make, on its level, with ground and nothing to crash into (nor zombies) on the way,
+    /// around it and on the way back to the centre line, the nearest one that restores a
+    /// resource, else the nearest loot; false when there is none.
+    bool FindPack(engine::Vector3 position, engine::Vector3& pack);
 
     /// starts driving in the live runtime; call after the game scene is loaded
     void Attach(engine::Runtime& runtime);
@@ -30,13 +59,22 @@ public:
 
     /// share of the vehicle's top speed above which the bot coasts
     static constexpr float kCruiseShare = 0.85f;
-    /// stick deflection while coasting: enough to steer, little throttle
+    /// stick deflection while coasting straight: inside the pad's dead zone, so no throttle
     static constexpr float kCoastStick = 0.05f;
+    /// stick deflection while coasting through a turn: past the pad's dead zone, so it steers
+    static constexpr float kSteerStick = 0.22f;
+    /// metres short of a pack's line, toward the centre, that the bot aims (the pick-up reach is wider)
+    static constexpr float kReachMargin = 1.5f;
+    /// sideways share of the wanted direction below which coasting goes straight on
+    static constexpr float kStraight = 0.1f;
 
 private:
+    /// aims at the boss while it can be locked on and is in sight; false when it is not
+    bool AimAtBoss(engine::Camera& cam, game::ShootingControl& aim);
     /// moves the mouse onto the nearest living body ahead and holds the button on it
     void Aim();
 
+    BotStyle style_;
     struct Candidate {
         float distance;
         engine::Vector2 screen;

@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/ScratchRecord.h"
 
 #include "content/scenes/GameScene.h"
 #include "engine/core/Application.h"
@@ -31,6 +32,11 @@ void ApplyGlobalOptions() {
     if (!o.assetsDir.empty()) engine::Application::SetAssetsPath(o.assetsDir);
     engine::Random::InitState(o.seed);
     if (!o.stage.empty()) content::scenes::defaultStage = o.stage;
+    static bool scratchMade = false;
+    if (!o.vehicle.empty() && !scratchMade) {
+        scratchMade = true;
+        if (!UseScratchRecord(o.vehicle, o.level, &o.vehicleError)) o.vehicle.clear();
+    }
 }
 
 } // namespace deadline::app

@@ -30,6 +30,11 @@ struct GlobalOptions {
     std::string frameStats;
     /// the stage a plain start plays
     std::string stage;
+    /// a vehicle to drive, at every attribute at `level`, on a scratch copy of the record
+    std::string vehicle;
+    int level = 0;
+    /// why the scratch record could not be made
+    std::string vehicleError;
     /// UI objects (by path) clicked one after another, one a second, for a look at a menu
     std::vector<std::string> press;
 };

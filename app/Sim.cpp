@@ -6,6 +6,7 @@
 #include "game/data/Data.h"
 #include "game/data/PlayerData.h"
 #include "game/enemies/Character.h"
+#include "game/enemies/HazardTally.h"
 #include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
@@ -78,6 +79,16 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
         r.packsCollected = gc->packsCollected;
         if (gc->deadLine) r.deadLineZ = gc->deadLine->transform()->position().z;
     }
+    if (gc) r.bossDeployed = gc->bossDeployed;
+    r.bossKilled = GameController::bossKillCount > 0;
+    if (r.bossKilled && GameController::gameProfile) r.bossReward = GameController::gameProfile->bossReward;
+    r.damageBoss = game::HazardTally::boss;
+    r.bombs = game::HazardTally::bombs;
+    r.mines = game::HazardTally::mines;
+    r.vomits = game::HazardTally::vomits;
+    r.damageBomb = game::HazardTally::bomb;
+    r.damageMine = game::HazardTally::mine;
+    r.damageVomit = game::HazardTally::vomit;
     r.zombiesSpawned = GameController::zombieTotal;
     r.kills = GameController::killCount;
     r.damageAttack = game::Vehicle::damageByAttack;
@@ -124,7 +135,7 @@ SimResult PlayStage(const SimRun& run) {
     GameController::gameProfile = profile;
 
     SceneManager::LoadSceneNow("Game");
-    Bot bot;
+    Bot bot(run.style);
     bot.Attach(rt);
     PlayLoaded(rt, r);
     if (!r.started) {

@@ -1,6 +1,7 @@
 #pragma once
 // One headless run of a stage with the bot at the wheel, as `deadline sim` plays it.
 
+#include "app/Bot.h"
 #include "game/data/PlayerData.h"
 
 #include <array>
@@ -18,6 +19,8 @@ struct SimRun {
     uint64_t seed = 0;
     /// seconds of game time after which the run counts as not ended; 0: from the stage
     float timeBound = 0;
+    /// how the bot drives
+    BotStyle style;
 };
 
 struct SimResult {
@@ -63,6 +66,13 @@ struct SimResult {
     float timeBound = 0;
     /// the gun: shots fired, shots that struck a shootable part, ammunition spent
     int shotsFired = 0, shotHits = 0;
+    /// the boss: deployed, shot down, what it paid; damage the vehicle took from it
+    bool bossDeployed = false, bossKilled = false;
+    int bossReward = 0;
+    float damageBoss = 0;
+    /// bombs and mines that went off and vomit reports that hurt, and their damage
+    int bombs = 0, mines = 0, vomits = 0;
+    float damageBomb = 0, damageMine = 0, damageVomit = 0;
     float ammoUsed = 0;
     /// the run ended (finish or game over) within its time bound
     bool ended() const { return started && (finished || gameOver); }

@@ -1,6 +1,7 @@
 // deadline sim: plays stages headless with the bot and reports each run.
 
 #include "app/Commands.h"
+#include "app/ScratchRecord.h"
 #include "app/Sim.h"
 
 #include "engine/core/Engine.h"
@@ -19,9 +20,11 @@ namespace {
 struct SimOptions {
     std::string stage = "1.1";
     std::string vehicle;
+    int level = 0;
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
+    bool noCoast = false, ignorePacks = false;
     bool challenge = false;
     int laps = 0;
 };
@@ -92,6 +95,14 @@ int Sim(const SimOptions& o) {
         }
         engine::Application::SetPersistentDataPath(temp);
     }
+    if (!o.vehicle.empty()) {
+        // a vehicle named here is played on a scratch copy: the saved record never changes
+        std::string why;
+        if (!UseScratchRecord(o.vehicle, o.level, &why)) {
+            fmt::print(stderr, "deadline sim: {}\n", why);
+            return 2;
+        }
+    }
     if (o.challenge) {
         int status = Challenge(o);
         if (!temp.empty()) {
@@ -105,7 +116,10 @@ int Sim(const SimOptions& o) {
     auto wall0 = std::chrono::steady_clock::now();
     nlohmann::json runs = nlohmann::json::array();
     for (int i = 0; i < o.runs; ++i) {
-        SimResult r = PlayStage({.stage = o.stage, .vehicle = o.vehicle, .seed = o.seed + static_cast<uint64_t>(i)});
+        SimResult r = PlayStage({.stage = o.stage,
+                                 .vehicle = o.vehicle,
+                                 .seed = o.seed + static_cast<uint64_t>(i),
+                                 .style = {.coast = !o.noCoast, .seekPacks = !o.ignorePacks}});
         simulated += r.simulated;
         allEnded = allEnded && r.ended();
         if (o.json) {
@@ -124,7 +138,12 @@ int Sim(const SimOptions& o) {
                             {"zombieClung", r.zombieClung},
                             {"packsPlaced", PacksJson(r.packsPlaced)}, {"packsCollected", PacksJson(r.packsCollected)},
                             {"lootG", r.lootG}, {"fuelEnd", r.fuelEnd}, {"fuelLowest", r.fuelLowest},
-                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed}});
+                            {"shotsFired", r.shotsFired}, {"hits", r.shotHits}, {"ammoUsed", r.ammoUsed},
+                            {"boss", {{"deployed", r.bossDeployed}, {"killed", r.bossKilled},
+                                      {"reward", r.bossReward}, {"damage", r.damageBoss}}},
+                            {"hazards", {{"bombs", r.bombs}, {"bombDamage", r.damageBomb}, {"mines", r.mines},
+                                         {"mineDamage", r.damageMine}, {"vomits", r.vomits},
+                                         {"vomitDamage", r.damageVomit}}}});
         } else if (!r.started) {
             fmt::print("stage={} seed={} not started: {}\n", r.stage, r.seed, r.error);
         } else {
@@ -146,6 +165,10 @@ int Sim(const SimOptions& o) {
                        PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
                        r.fuelLowest);
             fmt::print("  shotsFired={} hits={} ammoUsed={:.0f}\n", r.shotsFired, r.shotHits, r.ammoUsed);
+            fmt::print("  boss: deployed={} killed={} reward={} damage={:.0f}; bombs={} ({:.0f}) mines={} ({:.0f}) "
+                       "vomit={} ({:.0f})\n",
+                       r.bossDeployed ? "yes" : "no", r.bossKilled ? "yes" : "no", r.bossReward, r.damageBoss, r.bombs,
+                       r.damageBomb, r.mines, r.damageMine, r.vomits, r.damageVomit);
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -166,10 +189,16 @@ int Sim(const SimOptions& o) {
 Command sim{"sim", "Play stages headless with the bot driver and report each run", [](CLI::App& sub) {
     static SimOptions o;
     sub.add_option("--stage", o.stage, "Stage to play")->capture_default_str();
-    sub.add_option("--vehicle", o.vehicle, "Vehicle to drive (default: the record's)");
+    sub.add_option("--vehicle", o.vehicle,
+                   "Vehicle to drive (default: the record's), owned or not, on a scratch copy of the record");
+    sub.add_option("--level", o.level, "With --vehicle: every attribute at this level (clamped to the vehicle's)")
+        ->check(CLI::Range(0, 10))
+        ->capture_default_str();
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");
+    sub.add_flag("--no-coast", o.noCoast, "The bot keeps the throttle full at top speed, as an impatient player does");
+    sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs");
     sub.add_flag("--challenge", o.challenge,
                  "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
     sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")

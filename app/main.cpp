@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Data folder (default $DEADLINE_DATA_DIR, $XDG_DATA_HOME/deadline)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's data files (stage profiles, texts)");
     cli.add_option("--stage", o.stage, "Start straight in this stage (the game scene plays 1.1 unless told)");
+    cli.add_option("--vehicle", o.vehicle,
+                   "Drive this vehicle of the roster (owned or not) on a scratch copy of the record; the saved "
+                   "record is left as it is");
+    cli.add_option("--level", o.level, "With --vehicle: every attribute at this level (clamped to the vehicle's)")
+        ->check(CLI::Range(0, 10));
     cli.add_option("--screenshot", o.screenshot, "Write the last rendered frame to this PNG and exit");
     cli.add_option("--frame-stats", o.frameStats, "Write every frame's work and swap times (ms) to this CSV file");
     cli.add_option("--press", o.press,
@@ -43,6 +48,10 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     ApplyGlobalOptions();
+    if (!o.vehicleError.empty()) {
+        std::cerr << "deadline: " << o.vehicleError << "\n";
+        return 2;
+    }
     if (!cli.get_subcommands().empty()) return ExitStatus();
     return RunGame();
 }

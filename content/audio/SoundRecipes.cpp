@@ -87,6 +87,34 @@ Recipe PickUpBlip(int variant) {
     return r;
 }
 
+Recipe LowAlarm(int variant) {
+    Recipe r{.name = "low_alarm", .seed = Seed(1035, variant), .loop = true, .peak = 0.6f};
+    const Envelope beep{.attack = 0.004f, .decay = 0.04f, .sustain = 0.7f, .release = 0.05f};
+    switch (variant) {
+        case 0: // health: a quick high double beep, like a monitor
+            r.length = 0.9f;
+            for (float at : {0.0f, 0.16f})
+                r.layers.push_back({.wave = Wave::Square, .start = at, .duration = 0.08f, .frequency = 988, .gain = 0.3f,
+                                    .pulseWidth = 0.3f, .envelope = beep,
+                                    .filter = {.type = FilterType::LowPass, .cutoff = 3500}});
+            break;
+        case 1: // fuel: a slow falling two-tone
+            r.length = 1.2f;
+            r.layers.push_back({.wave = Wave::Triangle, .duration = 0.22f, .frequency = 740, .gain = 0.45f,
+                                .envelope = beep});
+            r.layers.push_back({.wave = Wave::Triangle, .start = 0.3f, .duration = 0.3f, .frequency = 554,
+                                .gain = 0.45f, .envelope = beep});
+            break;
+        default: // ammunition: three dry ticks
+            r.length = 1.0f;
+            for (float at : {0.0f, 0.1f, 0.2f})
+                r.layers.push_back({.wave = Wave::Noise, .start = at, .duration = 0.02f, .gain = 0.5f,
+                                    .envelope = Perc(0.03f), .filter = {.type = FilterType::BandPass, .cutoff = 2400}});
+            break;
+    }
+    return r;
+}
+
 Recipe BadgeChime(int variant) {
     Recipe r{.name = "badge", .seed = Seed(1030, variant), .peak = 0.8f};
     const float root = 79 + Take(variant, 2);

@@ -15,6 +15,8 @@ synth::Recipe WinJingle(int variant);
 synth::Recipe FailJingle(int variant);
 synth::Recipe PickUpBlip(int variant);
 synth::Recipe BadgeChime(int variant);
+/// a low-resource alarm that loops: variant 0 health, 1 fuel, 2 ammunition
+synth::Recipe LowAlarm(int variant);
 /// a counter running: 1.6 s of coins
 synth::Recipe CoinRoll(int variant);
 synth::Recipe SprayPaint(int variant);

@@ -28,7 +28,8 @@ Recipe FirstCoin(int) { return synth::Coin(); }
 //   (scaled by the hit). "effect/impact_hard" is a crash for an impact's second
 //   sound, which plays at full volume for every hit up to its speed limit, light ones
 //   included: set it only on bodies that never touch softly. Clips for components'
-//   own sources: "effect/engine", "effect/road_noise" (loops).
+//   own sources: "effect/engine", "effect/road_noise" (loops), and the HUD bars' alarms
+//   "ui/alert_health", "ui/alert_fuel", "ui/alert_ammo" (loops).
 constexpr SoundRow kSounds[] = {
     // interface
     {"ui", "click", 1, 0.8f, Plain<synth::Click>},
@@ -36,6 +37,9 @@ constexpr SoundRow kSounds[] = {
     {"ui", "win", 1, 1.0f, WinJingle},
     {"ui", "reward_supplement", 1, 0.8f, PickUpBlip},
     {"ui", "reward_badge", 1, 0.9f, BadgeChime},
+    {"ui", "alert_health", 1, 0.5f, [](int) { return LowAlarm(0); }},
+    {"ui", "alert_fuel", 1, 0.5f, [](int) { return LowAlarm(1); }},
+    {"ui", "alert_ammo", 1, 0.5f, [](int) { return LowAlarm(2); }},
     {"ui", "coin_long", 1, 0.7f, CoinRoll},
     {"ui", "fail", 1, 1.0f, FailJingle},
     {"ui", "paint", 1, 0.8f, SprayPaint},

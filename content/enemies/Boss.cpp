@@ -4,8 +4,8 @@
 // flies the "Body" child around it for the passes:
 //
 //   Away         far ahead and high, out of the fight
-//   EnterBack    in from behind to hover beside the vehicle (the root is 15–20 m to a
-//                side); in range it opens the attack area and fires, then hovers
+//   EnterBack    in from behind to hover ahead of the vehicle to one side (the root
+//                is 15–20 m to a side); in range it opens the attack area and fires, then hovers
 //   Leave        climbs away ahead; fire stops and the attack area closes
 //   EnterRocket  dives in from ahead, nose to the vehicle, hovers 40 m in front and
 //                fires its rockets
@@ -136,7 +136,8 @@ AnimatorState State(const char* name, std::shared_ptr<AnimationClip> clip) {
 }
 
 const Vector3 kAway{0, 45, 160};
-const Vector3 kBeside{0, 10, -4};
+// ahead of the vehicle and to its side (the root is), where the chase camera sees it
+const Vector3 kBeside{0, 10, 22};
 const Vector3 kAhead{0, 10, 40};
 
 std::shared_ptr<const AnimatorController> Controller() {
@@ -155,7 +156,7 @@ std::shared_ptr<const AnimatorController> Controller() {
                                                                  {{0, {0, 0, 0}}, {2, {0, 0, 0}}}));
 
         auto enterBack = Flight("EnterBack", 3, false,
-                                {{0, {0, 28, -70}}, {1.8f, {0, 12, -16}}, {3, kBeside}},
+                                {{0, {0, 28, -60}}, {1.8f, {0, 12, 8}}, {3, kBeside}},
                                 {{0, {12, 0, 0}}, {1.8f, {6, 0, 0}}, {3, {-4, 0, 0}}});
         enterBack->AddEvent(0, "OutAttackArea");
         enterBack->AddEvent(1.8f, "InAttackArea");
@@ -302,14 +303,15 @@ GameObject* BuildBoss() {
     flash->range = 8;
     flash->color = Color(1, 0.75f, 0.4f);
     auto* gun = gunNode->AddComponent<BossGun>();
-    gun->fpm = 300;
-    gun->damage = 4;
+    // short bursts that often miss: a pass costs a few tens of health
+    gun->fpm = 180;
+    gun->damage = 3;
     gun->muzzle = muzzle;
     gun->muzzleLight = flash;
     gun->bulletTrail = Resources::LoadObject("Effects/BulletTrail");
     gun->layer = (1 << 0) | (1 << game::Vehicle::kPlayerLayer) | (1 << 6) | (1 << 17);
-    gun->recoilForce = 1.5f;
-    gun->minDeviation = 1.5f;
+    gun->recoilForce = 4;
+    gun->minDeviation = 30;
     for (const auto& e : effects::GunHitEffects()) gun->hitEffectList.push_back({e.namePattern, e.vfx, e.soundGroup});
 
     GameObject* pods = Node("RocketPods", b, {0, -0.35f, 0.6f});
@@ -341,7 +343,7 @@ GameObject* BuildBoss() {
     engineSound->maxDistance = 250;
 
     auto* boss = root->AddComponent<BossHelicopter>();
-    boss->health = 100;
+    boss->health = 200;
     boss->rb = rb;
     boss->bladeMain = mainRotor->transform();
     boss->bladeBack = tailRotor->transform();

@@ -14,6 +14,7 @@
 #include "game/front/SceneLoader.h"
 #include "game/front/dressing/SceneDressing.h"
 #include "game/run/GameController.h"
+#include "game/run/SkillButton.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/StageCheck.h"
 #include "game/data/Data.h"
@@ -76,8 +77,10 @@ Button* MakeButton(const char* name, Transform* parent, Vector2 anchor, Vector2 
     return b;
 }
 
-/// a bar: a dark frame and a coloured fill that shrinks from the right
-game::Bar* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const char* caption) {
+/// a bar: a dark frame and a coloured fill that shrinks from the right; below `alertValue`
+/// the frame pulses to `alertColor` and the bar's alarm (a "ui" sound group) loops
+game::Bar* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, const char* caption, float alertValue,
+                   Color alertColor, const char* alarm) {
     RectTransform* frame = Box(name, parent, {0, 1}, pos, {260, 22});
     Fill(frame, {0, 0, 0, 0.45f});
     RectTransform* inner = Stretch("Fill", frame->transform());
@@ -91,8 +94,18 @@ game::Bar* MakeBar(const char* name, Transform* parent, Vector2 pos, Color c, co
     Label(cap, caption, 14, TextAnchor::MiddleLeft, {1, 1, 1, 0.9f});
     auto* bar = frame->gameObject()->AddComponent<game::Bar>();
     bar->fillImage = fill;
-    bar->alertValue = 0.25f;
-    bar->alertColor = {0.9f, 0.1f, 0.1f, 0.8f};
+    bar->alertValue = alertValue;
+    bar->alertColor = alertColor;
+    const auto clips = content::audio::Clips("ui", alarm);
+    if (!clips.empty()) {
+        auto* source = frame->gameObject()->AddComponent<AudioSource>();
+        source->clip = clips.front();
+        source->loop = true;
+        source->playOnAwake = false;
+        source->volume = 0.6f;
+        source->outputAudioMixerGroup = content::audio::Mixer()->FindGroup("UI");
+        bar->alert = source;
+    }
     return bar;
 }
 
@@ -211,9 +224,12 @@ void Build() {
     bloodMask->raycastTarget = false;
 
     RectTransform* hud = Stretch("Hud", root);
-    game::Bar* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH");
-    game::Bar* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL");
-    game::Bar* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO");
+    game::Bar* health = MakeBar("HealthBar", hud->transform(), {24, -24}, {0.86f, 0.2f, 0.2f, 1}, "HEALTH", 0.3f,
+                                {1, 0.1f, 0.05f, 0.95f}, "alert_health");
+    game::Bar* fuel = MakeBar("FuelBar", hud->transform(), {24, -52}, {0.95f, 0.6f, 0.15f, 1}, "FUEL", 0.25f,
+                              {1, 0.45f, 0, 0.95f}, "alert_fuel");
+    game::Bar* ammo = MakeBar("AmmoBar", hud->transform(), {24, -80}, {0.95f, 0.85f, 0.3f, 1}, "AMMO", 0.2f,
+                              {1, 0.95f, 0.35f, 0.95f}, "alert_ammo");
     Localize(health->transform()->Find("Caption")->gameObject(), "Hud/Health");
     Localize(fuel->transform()->Find("Caption")->gameObject(), "Hud/Fuel");
     Localize(ammo->transform()->Find("Caption")->gameObject(), "Hud/Ammo");
@@ -432,7 +448,7 @@ void Build() {
     gc->_damageNumberBig = Number({1, 0.15f, 0.1f, 1}, 44, "-");
     gc->_repairNumber = Number({0.4f, 1, 0.45f, 1}, 30, "+");
     gc->_fuelNumber = Number({1, 0.7f, 0.25f, 1}, 30, "+");
-    gc->_ammoNumber = Number({1, 0.9f, 0.4f, 1}, 30, "+");
+    gc->_ammoNumber = Number({0.55f, 0.85f, 1, 1}, 30, "+");
     gc->_lootNumber = Number({1, 0.85f, 0.2f, 1}, 32, "+", " G");
     gc->_killLootNumber = Number({1, 0.85f, 0.2f, 1}, 24, "+", " G");
     gc->_levelLootNumber = Number({1, 0.85f, 0.2f, 1}, 56, "+", " G");
@@ -457,7 +473,10 @@ void Build() {
     resumeBtn->shortcutKeys = {Key::P};
     resumeBtn->shortcutButtons = {GamepadButton::Start};
     for (Button* b : {pauseBtn, skillBtn, resetButton}) b->navigable = false;
-    skillBtn->onClick.AddBinding(gc, "ActiveSkill");
+    // held, not clicked: the press fires the skill, the release ends a turbo
+    auto* skillHold = skillBtn->gameObject()->AddComponent<game::SkillButton>();
+    skillHold->onPress.AddBinding(gc, "ActiveSkill");
+    skillHold->onRelease.AddBinding(gc, "DeactiveSkill");
     resetButton->onClick.AddBinding(gc, "FindResetPosition");
     // LoadAsync: its enter step hands the flag to the next scene (a plain Load with no exit
     // transition would switch at once and leave the flag behind)

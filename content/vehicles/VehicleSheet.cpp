@@ -103,7 +103,8 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
         s.upgradeCostMarkup = Float(j, "upgradeCostMarkup", 0, 100);
         s.fuelConsumption = Float(j, "fuelConsumption", 0, 1000);
         if (s.title.empty()) throw SheetError{"title", "empty"};
-        if (s.unlockCost < 0 || s.upgradeCost < 0 || s.upgradeCostMarkup < 0) throw SheetError{"prices", "negative"};
+        if (s.unlockCost < 0) throw SheetError{"unlockCost", "negative"};
+        if (s.upgradeCost < 0) throw SheetError{"upgradeCost", "negative"};
         s.maxAttributeList = Attributes(j, "maxAttributeList");
         s.nowAttributeList = Attributes(j, "nowAttributeList");
         for (const json& p : Field(j, "paints", json::value_t::array, "a list")) {
@@ -128,10 +129,41 @@ std::optional<VehicleSheet> VehicleSheet::Read(const std::string& file, std::str
         const json& skill = Field(j, "skill", json::value_t::object, "an object");
         s.skillTitle = Text(skill, "title");
         s.skillDescription = Text(skill, "description");
-        const json& chance = Field(skill, "chanceBuffer", json::value_t::array, "a list");
-        if (chance.size() != 2) throw SheetError{"skill.chanceBuffer", "needs two numbers"};
-        s.chanceBuffer[0] = Unit(chance[0], "skill.chanceBuffer");
-        s.chanceBuffer[1] = Unit(chance[1], "skill.chanceBuffer");
+        s.skillKind = Text(skill, "kind");
+        if (s.skillKind == "golf") {
+            const json& chance = Field(skill, "chanceBuffer", json::value_t::array, "a list");
+            if (chance.size() != 2) throw SheetError{"skill.chanceBuffer", "needs two numbers"};
+            s.chanceBuffer[0] = Unit(chance[0], "skill.chanceBuffer");
+            s.chanceBuffer[1] = Unit(chance[1], "skill.chanceBuffer");
+        } else if (s.skillKind == "rocket" || s.skillKind == "tank" || s.skillKind == "turbo") {
+            const json& variants = Field(skill, "variants", json::value_t::array, "a list");
+            if (variants.size() != 2) throw SheetError{"skill.variants", "needs the variants 1 and 2"};
+            for (int i = 0; i < 2; ++i) {
+                const json& v = variants[static_cast<size_t>(i)];
+                if (!v.is_object()) throw SheetError{"skill.variants", "holds an entry that is not an object"};
+                try {
+                    SkillTuning& t = s.skillVariant[i];
+                    t.cooldown = Float(v, "cooldown", 0.1, 600);
+                    if (s.skillKind == "turbo") {
+                        t.speedUpMultiplier = Float(v, "speedUpMultiplier", 1, 5);
+                        t.fuelUse = Float(v, "fuelUse", 0, 1000);
+                    } else {
+                        t.ammo = Int(v, "ammo");
+                        if (t.ammo < 0 || t.ammo > 100000) throw SheetError{"ammo", "outside 0..100000"};
+                        t.damage = Float(v, "damage", 0, 100000);
+                        t.radius = Float(v, "radius", 0.1, 100);
+                        if (s.skillKind == "rocket") {
+                            t.rockets = Int(v, "rockets");
+                            if (t.rockets < 1 || t.rockets > 500) throw SheetError{"rockets", "outside 1..500"};
+                        }
+                    }
+                } catch (const SheetError& e) {
+                    throw SheetError{fmt::format("skill.variants[{}].{}", i, e.field), e.reason};
+                }
+            }
+        } else {
+            throw SheetError{"skill.kind", "unknown kind \"" + s.skillKind + "\" (golf, rocket, tank or turbo)"};
+        }
         return s;
     } catch (const SheetError& e) {
         return fail(e.field + ": " + e.reason);

@@ -23,6 +23,21 @@ struct VehicleSheet {
         /// damage per shot
         float damage = 10;
     };
+    /// one skill variant's numbers; which of them a sheet must give depends on the kind
+    struct SkillTuning {
+        /// seconds from fired to ready (rocket, tank, turbo)
+        float cooldown = 10;
+        /// ammunition per use (rocket, tank)
+        int ammo = 0;
+        /// rockets in one volley (rocket)
+        int rockets = 0;
+        /// blast damage and radius in metres (rocket, tank)
+        float damage = 0;
+        float radius = 0;
+        /// the boost's top speed multiplier and its fuel per second (turbo)
+        float speedUpMultiplier = 1.5f;
+        float fuelUse = 5;
+    };
     struct Paint {
         std::string name;
         engine::Color color;
@@ -39,10 +54,14 @@ struct VehicleSheet {
     std::vector<Paint> paints;
     /// one per weapon module, by rising level; optional
     std::vector<Gun> guns;
+    /// "golf" (passive), "rocket", "tank" or "turbo"
+    std::string skillKind;
     std::string skillTitle;
     std::string skillDescription;
     /// the skill's value for variant "1" and for variant "2"
     float chanceBuffer[2] = {0, 0};
+    /// the active skills' variants "1" and "2"
+    SkillTuning skillVariant[2];
 
     /// Reads `file`; none, with the file and the reason in `error`, when it cannot be
     /// read or a field has the wrong form.

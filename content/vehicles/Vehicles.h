@@ -4,5 +4,7 @@
 namespace content {
 
 void RegisterVehicles();
+/// the skill pictures "skill/golf", "skill/rocket", "skill/tank", "skill/turbo" (windowed runs only)
+void RegisterSkillIcons();
 
 } // namespace content

@@ -4,6 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 
 #include <algorithm>
 
@@ -359,6 +360,16 @@ void EventSystem::Navigate() {
         if (InputField::AnyFocused()) return;
         if (PressShortcut(e)) continue;
         if (auto dir = DirectionOf(e)) {
+            // a focused slider takes the steps along its own direction; the others move the focus
+            auto* slider = dynamic_cast<Slider*>(focused());
+            if (slider && slider->StepFromKey(*dir)) {
+                // a key's step is a finished change, as a lifted finger is: the components
+                // beside the slider store or apply it now
+                PointerEventData up;
+                up.pointerPress = slider->gameObject();
+                ExecuteEvent<IPointerUpHandler>(slider->gameObject(), [&up](IPointerUpHandler& h) { h.OnPointerUp(up); });
+                continue;
+            }
             MoveFocus(*dir);
         } else if (IsSubmit(e)) {
             if (Selectable* f = focused())

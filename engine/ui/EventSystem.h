@@ -22,7 +22,9 @@
 // order): a Button's shortcuts press it, Escape or the east button press a back
 // button; arrow keys or the d-pad move a visible focus between the selectables a
 // pointer could reach now (the first press picks the topmost, then the nearest in
-// that direction); Return or the south button submit the focused one. The topmost
+// that direction), except that a focused slider takes the steps along its own
+// direction, a tenth of its range each (then its object hears pointer up, as if a
+// finger had let go); Return or the south button submit the focused one. The topmost
 // reachable button of a shortcut wins, one per press. Nothing of this while an
 // input field takes typed text; a pointer press hides the focus again.
 

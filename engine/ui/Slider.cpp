@@ -81,6 +81,18 @@ void Slider::UpdateFromPointer(const PointerEventData& e) {
     SetNormalizedValue(t);
 }
 
+bool Slider::StepFromKey(Vector2 dir) {
+    if (!IsInteractable()) return false;
+    const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    float along = vertical ? dir.y : dir.x;
+    if (along == 0) return false;
+    // on screen toward the end that shows the larger value
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) along = -along;
+    const float step = wholeNumbers ? 1.0f : (max_ - min_) / 10;
+    SetValue(value_ + (along > 0 ? step : -step));
+    return true;
+}
+
 void Slider::OnEnable() { UpdateVisuals(); }
 
 void Slider::OnPointerDown(PointerEventData& e) {

@@ -41,6 +41,10 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float t);
 
+    /// a key or d-pad step in screen direction `dir`: a tenth of the range (one for whole
+    /// numbers) along the slider's own axis; false when `dir` is across it (or it cannot react)
+    bool StepFromKey(Vector2 dir);
+
     Event<float> onValueChanged;
     Event<> onPointerUp;
 

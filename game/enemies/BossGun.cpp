@@ -1,6 +1,7 @@
 #include "game/enemies/BossGun.h"
 
 #include "game/audio/AudioBox.h"
+#include "game/enemies/HazardTally.h"
 #include "game/run/GameController.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -103,7 +104,9 @@ void BossGun::Shoot() {
         if (Vehicle::controller)
             if (Rigidbody* body = Vehicle::controller->rigidbody()) at = body->position();
         PlayAt("effect/bullet_hit_metal/diff", at);
+        const float before = Vehicle::health;
         Vehicle::ApplyDamage(static_cast<float>(HitDamage(damage, GameController::zombiePowerRatio)));
+        HazardTally::boss += before - Vehicle::health;
     }
     if (const HitEffect* e = EffectFor(colliderName); e && e->vfx) {
         if (GameObject* fx = Instantiate(e->vfx.get(), hit.point, Quaternion::LookRotation(d, Vector3::up())))

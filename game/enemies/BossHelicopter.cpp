@@ -25,6 +25,7 @@ void PlayAt(const std::string& locator, Vector3 at) {
 } // namespace
 
 void BossHelicopter::Start() {
+    current = this;
     baseHealth = health;
     target = GameObject::FindWithTag("Player");
     Enter();

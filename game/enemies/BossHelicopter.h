@@ -71,6 +71,9 @@ public:
     /// rotor slow-down after death, degrees per step
     float speedLow = 0;
 
+    /// the boss of the run, once it has first run (null once it is gone)
+    static inline engine::Ref<BossHelicopter> current;
+
     // ---- the fight's tally ----
     int gunPasses = 0, rocketPasses = 0;
 

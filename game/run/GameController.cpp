@@ -3,6 +3,7 @@
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioImpact.h"
 #include "game/data/Data.h"
+#include "game/enemies/HazardTally.h"
 #include "game/enemies/Zombie.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
@@ -57,6 +58,7 @@ void GameController::ResetStatics() {
     zombieTotal = killCount = lootTotal = lootCount = lootG = bossKillCount = 0;
     Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
     Zombie::clungCount = 0;
+    HazardTally::Reset();
     timeCount = 0;
     isFinished = isGameover = false;
     deadLineBuffer = 50;
@@ -211,6 +213,7 @@ void GameController::Awake() {
     timeCount = 0;
     Vehicle::damageByAttack = Vehicle::damageByCrash = Vehicle::damageByDeadLine = 0;
     Zombie::clungCount = 0;
+    HazardTally::Reset();
     // the vehicle spawned at first run brings its own skill, which may set it again
     supplementDeployBuffer = 0;
     player.Save();

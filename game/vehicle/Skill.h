@@ -26,6 +26,10 @@ public:
     /// picture on the skill button and in the showroom
     engine::ui::Sprite icon;
     Types type = Types::Active;
+
+    /// One frame of recharge for an active skill that takes `cooldown` seconds from 0 to
+    /// 1: scaled frame time, so a paused run does not recharge.
+    static void Recharge(float cooldown);
 };
 
 } // namespace game

@@ -9,6 +9,8 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <charconv>
 
 namespace game {
@@ -217,11 +219,16 @@ bool Vehicle::IsMax() const {
     return now >= most;
 }
 
-int Vehicle::UpgradePrice(int level) const {
+int64_t Vehicle::UpgradePrice(int level) const {
     // the markup is applied in single precision and rounded half to even, as the prices
     // in the showroom have always been shown
-    float price = upgradeCostMarkup * static_cast<float>(upgradeCost * (level + 1));
-    return Mathf::RoundToInt(price);
+    const int64_t base = static_cast<int64_t>(upgradeCost) * (static_cast<int64_t>(level) + 1);
+    const float price = upgradeCostMarkup * static_cast<float>(base);
+    // anything past this is unaffordable anyway; it must only not wrap to a small number
+    constexpr float kCeiling = 9.0e18f;
+    if (!(price < kCeiling)) return price < 0 ? 0 : INT64_MAX;
+    if (price <= 0) return 0;
+    return static_cast<int64_t>(std::nearbyint(price));
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

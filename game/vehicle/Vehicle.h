@@ -165,8 +165,9 @@ public:
     bool IsMax() const;
     /// the player record's entry for this vehicle (the object's name without "(Clone)")
     PlayerData::VehicleData* Record() const;
-    /// G to raise an attribute from `level` to level + 1 in the showroom
-    int UpgradePrice(int level) const;
+    /// G to raise an attribute from `level` to level + 1 in the showroom, in 64 bits: a
+    /// price beyond any balance stays beyond it instead of wrapping around
+    int64_t UpgradePrice(int level) const;
 
     /// wheels of the physics controller that touch the ground
     int GroundedWeelCount() const;

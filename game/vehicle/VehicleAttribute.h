@@ -4,6 +4,8 @@
 // component adopts these as Vehicle::AttributeType and Vehicle::AttributeValue.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace game {
 
@@ -16,6 +18,31 @@ enum class VehicleAttributeType : int32_t {
     Terrain = 4,
     Loot = 5,
 };
+
+inline constexpr VehicleAttributeType kVehicleAttributeTypes[] = {
+    VehicleAttributeType::Armor, VehicleAttributeType::Fuel,    VehicleAttributeType::Weapon,
+    VehicleAttributeType::Speed, VehicleAttributeType::Terrain, VehicleAttributeType::Loot,
+};
+
+/// the type's name as the menus' attribute rows are named: "Armor", "Fuel", ...
+inline const char* VehicleAttributeName(VehicleAttributeType t) {
+    switch (t) {
+    case VehicleAttributeType::Armor: return "Armor";
+    case VehicleAttributeType::Fuel: return "Fuel";
+    case VehicleAttributeType::Weapon: return "Weapon";
+    case VehicleAttributeType::Speed: return "Speed";
+    case VehicleAttributeType::Terrain: return "Terrain";
+    case VehicleAttributeType::Loot: return "Loot";
+    }
+    return "";
+}
+
+/// the type of that exact name; none for any other text
+inline std::optional<VehicleAttributeType> VehicleAttributeFromName(std::string_view name) {
+    for (VehicleAttributeType t : kVehicleAttributeTypes)
+        if (name == VehicleAttributeName(t)) return t;
+    return std::nullopt;
+}
 
 /// One attribute's level (0..10 on the showroom's bars).
 struct VehicleAttributeValue {

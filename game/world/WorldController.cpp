@@ -143,6 +143,8 @@ void WorldController::ModeVehicles() {
     SetMode(Mode::Vehicle);
     if (DollyCart* cart = vechielsScene.dollyCart.get()) cart->SetCartPosition(4);
     HighLight(nullptr);
+    // the balance may have changed in another mode (a badge reward)
+    UpdateAffordability();
     UpgradeHint();
 }
 
@@ -230,6 +232,7 @@ void WorldController::FixedUpdate() {
 }
 
 void WorldController::Update() {
+    if (_mode == Mode::Vehicle) UpdateHoverHint();
     if (vehicleIndex < 0 || vehicleIndex >= static_cast<int>(vehicles.size())) return;
     Vehicle* v = vehicles[static_cast<size_t>(vehicleIndex)].get();
     VehicleController* c = v ? v->GetComponentInChildren<VehicleController>() : nullptr;

@@ -22,6 +22,7 @@
 #include "engine/anim/DollyPath.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -60,6 +61,8 @@ public:
         engine::Ref<Image> skillImage;
         /// the showroom camera's cart on its path
         engine::Ref<engine::DollyCart> dollyCart;
+        /// says why the button under the mouse cannot be paid for; optional
+        engine::Ref<Text> hoverHint;
     };
 
     /// stage map references and state
@@ -142,6 +145,21 @@ public:
     // ---- the showroom (WorldShowroom.cpp) ----
     void InitVehicles();
     void SelectVehicle(const std::string& name, bool sound);
+    /// G for the next level of an owned vehicle's attribute; 64-bit, so that a modded
+    /// vehicle's huge price is refused rather than wrapped
+    static int64_t UpgradeCost(const Vehicle& vehicle, Vehicle::AttributeType type);
+    /// buys one level of the attribute of the row `view`
+    void Upgrade(engine::Transform* view);
+    void UnlockVehicle();
+    void Paint();
+    void PrevVehicle();
+    void NextVehicle();
+    /// the showroom drag area's drag: turns the camera around the platform
+    void DragDollyCart(engine::ui::PointerEventData* data);
+    /// the drag area's mouse wheel: one vehicle per step
+    void ScrollVehicles(engine::ui::PointerEventData* data);
+    /// the vehicle on show; null when there is none
+    Vehicle* ShownVehicle() const;
     /// the first vehicle of the showroom, else of the roster; null when there is none
     const Vehicle* FirstShowroomVehicle() const;
     /// the vehicle instances of the showroom, in order
@@ -209,9 +227,18 @@ public:
                      DEADLINE_METHOD(WorldController, ChallengePrevVehicle),
                      DEADLINE_METHOD(WorldController, ChallengeNextVehicle),
                      DEADLINE_METHOD(WorldController, AskNewChallenge),
-                     DEADLINE_METHOD(WorldController, CancelNewChallenge))
+                     DEADLINE_METHOD(WorldController, CancelNewChallenge),
+                     DEADLINE_METHOD(WorldController, Upgrade), DEADLINE_METHOD(WorldController, UnlockVehicle),
+                     DEADLINE_METHOD(WorldController, Paint), DEADLINE_METHOD(WorldController, PrevVehicle),
+                     DEADLINE_METHOD(WorldController, NextVehicle), DEADLINE_METHOD(WorldController, DragDollyCart),
+                     DEADLINE_METHOD(WorldController, ScrollVehicles))
 
 private:
+    void UpdateAttributeView(engine::Transform* view);
+    /// greys the unlock and upgrade buttons the balance cannot pay for
+    void UpdateAffordability();
+    /// the hover hint for the unlock or upgrade button under the mouse
+    void UpdateHoverHint();
     void UpdateChallengeLeaderboard();
     engine::Coroutine WatchLeaderboard(engine::CoroutineHandle request);
     void ChallengeVehicleStep(int step);

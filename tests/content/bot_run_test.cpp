@@ -11,6 +11,7 @@
 #include "game/enemies/Character.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/vehicle/Supplement.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/ShootingControl.h"
 
@@ -157,6 +158,68 @@ TEST(BotSteering, HeadsForTheCentreLine) {
         EXPECT_LE(s.magnitude(), 1.0001f);
     }
     EXPECT_NEAR(Bot::Steer({0, 0, 0}, {0, 0, 0}).x, 0, 1e-6f);
+}
+
+class BotPacks : public testing_support::World {};
+
+TEST_F(BotPacks, GoesForAPackItNeedsOnlyWhenTheWayToItIsRoad) {
+    GameObject* ground = GameObject::Create("Road");
+    ground->transform()->SetPosition({0, -0.5f, 20});
+    ground->AddComponent<BoxCollider>(Vector3(30, 1, 60)); // the road ends at z = 50
+    GameObject* roof = GameObject::Create("Roof");
+    roof->transform()->SetPosition({0, 4, 25});
+    roof->AddComponent<BoxCollider>(Vector3(30, 1, 2));
+    const Vector3 car{0, 0.7f, 0};
+    game::Vehicle::baseFuel = game::Vehicle::baseHealth = 100;
+    struct Case {
+        const char* what;
+        game::Supplement::Type type;
+        Vector3 at;
+        float fuel, health;
+        bool goes;
+    } cases[] = {
+        {"loot ahead", game::Supplement::Type::Loot, {5, 0, 20}, 100, 100, true},
+        {"fuel while full", game::Supplement::Type::Fuel, {5, 0, 20}, 100, 100, false},
+        {"fuel below half", game::Supplement::Type::Fuel, {5, 0, 20}, 40, 100, true},
+        {"repair below half", game::Supplement::Type::Repair, {-5, 0, 20}, 100, 49, true},
+        {"ammunition", game::Supplement::Type::Ammo, {0, 0, 20}, 0, 0, false},
+        {"behind", game::Supplement::Type::Loot, {0, 0, -10}, 100, 100, false},
+        {"too far aside for the turn", game::Supplement::Type::Loot, {14, 0, 10}, 100, 100, false},
+        {"on a roof", game::Supplement::Type::Loot, {0, 4.5f, 25}, 100, 100, false},
+        {"past the road's end", game::Supplement::Type::Loot, {0, 0, 52}, 100, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::Vehicle::fuel = c.fuel;
+        game::Vehicle::health = c.health;
+        GameObject* g = GameObject::Create("Pack");
+        g->tag = "Supplement";
+        g->transform()->SetPosition(c.at);
+        g->AddComponent<SphereCollider>(1.0f)->SetIsTrigger(true);
+        g->AddComponent<game::Supplement>()->type = c.type;
+        Bot bot;
+        Vector3 target;
+        ASSERT_EQ(bot.FindPack(car, target), c.goes);
+        if (c.goes) {
+            EXPECT_EQ(target, c.at);
+            EXPECT_GT(Bot::SteerTo(car, {0, 0, 8}, target.x, target.z).x * target.x, 0) << "steers toward it";
+        }
+        DestroyImmediate(g);
+    }
+
+    // fuel running low: the fuel pack before the nearer loot
+    game::Vehicle::fuel = 30;
+    for (auto [type, z] : {std::pair{game::Supplement::Type::Loot, 10.0f}, std::pair{game::Supplement::Type::Fuel, 30.0f}}) {
+        GameObject* g = GameObject::Create("Pack");
+        g->tag = "Supplement";
+        g->transform()->SetPosition({2, 0, z});
+        g->AddComponent<SphereCollider>(1.0f)->SetIsTrigger(true);
+        g->AddComponent<game::Supplement>()->type = type;
+    }
+    Bot bot;
+    Vector3 target;
+    ASSERT_TRUE(bot.FindPack(car, target));
+    EXPECT_EQ(target.z, 30);
 }
 
 } // namespace

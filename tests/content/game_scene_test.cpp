@@ -217,6 +217,37 @@ TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
     EXPECT_TRUE(gc->contoller->activeSelf());
 }
 
+TEST_F(GameSceneTest, ALowFuelBarSoundsItsAlarmUntilAFuelPackOnTheRoadFillsItAgain) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    ASSERT_TRUE(gc->startError().empty()) << gc->startError();
+    game::Bar* bar = gc->_ui.fuelBar.get();
+    ASSERT_TRUE(bar->alert);
+    EXPECT_TRUE(bar->alert->loop);
+    for (game::Bar* b : {gc->_ui.healthBar.get(), gc->_ui.ammoBar.get()}) {
+        EXPECT_GT(b->alertValue, 0);
+        EXPECT_TRUE(b->alert && b->alert->clip && b->alert->loop);
+        EXPECT_NE(b->alert->clip, bar->alert->clip) << "each bar has its own alarm";
+    }
+
+    game::Vehicle::fuel = 0.1f * game::Vehicle::baseFuel;
+    Tick(3);
+    EXPECT_TRUE(bar->isAlerting);
+    EXPECT_TRUE(bar->alert->isPlaying());
+
+    // a fuel pack laid in the vehicle's way is pulled in and fills a fifth
+    const Vector3 at = GameController::playerVehicle->transform()->position();
+    Instantiate(Resources::LoadObject("Packs/Fuel"), at + Vector3{0, 0, 2}, Quaternion::identity());
+    Tick(60);
+    EXPECT_NEAR(game::Vehicle::fuel, 0.3f * game::Vehicle::baseFuel, 0.02f * game::Vehicle::baseFuel);
+    EXPECT_EQ(gc->packsCollected[1], 1);
+    EXPECT_FALSE(bar->isAlerting);
+    EXPECT_FALSE(bar->alert->isPlaying());
+}
+
 /// answers "ApplyDamage" and keeps the total
 class DamageTotal : public Behaviour {
 public:

@@ -82,6 +82,17 @@ TEST(SettingPanel, VolumesFollowTheSlidersIntoTheMixerAndAreStoredWhenTheFingerL
     EXPECT_NEAR(PlayerPrefs::GetFloat("MusicVolume"), 0.25f, 0.01f);
 }
 
+TEST(SettingPanel, KeysChangeAFocusedSliderAndTheValueIsStoredAtOnce) {
+    MenuDriver d;
+    OpenSettings(d);
+    d.Key(Key::Down); // the focus shows
+    ui::EventSystem::Get().SetSelectedGameObject(SliderAt(kMusic)->gameObject());
+    for (int i = 0; i < 3; ++i) d.Key(Key::Left);
+    EXPECT_NEAR(SliderAt(kMusic)->value(), 0.7f, 1e-5f);
+    EXPECT_NEAR(PlayerPrefs::GetFloat("MusicVolume"), 0.7f, 1e-5f);
+    EXPECT_NEAR(MixerDb("MusicVolume"), game::AudioMixerSlider::Pa2Db(0.7f), 1e-3f);
+}
+
 TEST(SettingPanel, TheResolutionIsSuggestedOnceTwoSecondsAfterTheFirstStartAndItsBandShown) {
     MenuDriver d;
     d.Open("World");

@@ -1,23 +1,131 @@
-// The Vehicle panel: the showroom's texts and rows over the vehicle on show.
+// The Vehicle panel: the showroom's card over the vehicle on show (name, skill, one row
+// per attribute, the unlock panel), the arrows and the paint button, and behind it all
+// the drag area that turns the camera around the platform.
 
 #include "content/scenes/Widgets.h"
 #include "content/scenes/world/WorldPanels.h"
+
+#include "engine/anim/DollyPath.h"
+#include "engine/ui/EventTrigger.h"
+
+#include <cmath>
 
 namespace content::scenes::world {
 
 using namespace engine;
 using namespace engine::ui;
 
+namespace {
+
+constexpr float kRowHeight = 46;
+constexpr float kLookSide = -7.5f, kLookAhead = 1.8f;
+
+/// a bar: the highest level in a dim fill, the level now over it; both grow from the left
+void Bar(Transform* row) {
+    RectTransform* bar = Box("Bar", row, {0, 0.5f}, {96, 0}, {130, 14});
+    Fill(bar, {0, 0, 0, 0.5f});
+    for (auto [name, c] : {std::pair{"Max", Color{0.4f, 0.42f, 0.48f, 1}}, std::pair{"Now", palette::kAccent}}) {
+        RectTransform* fill = Stretch(name, bar->transform());
+        fill->SetAnchorMax({0, 1});
+        Fill(fill, c);
+    }
+}
+
+void AttributeRow(Transform* list, game::VehicleAttributeType type, int index, WorldBuild& b) {
+    const std::string name = game::VehicleAttributeName(type);
+    RectTransform* row = Box(name, list, {0, 1}, {0, -index * kRowHeight}, {380, kRowHeight - 4});
+    Label(Box("Label", row->transform(), {0, 0.5f}, {0, 0}, {92, 36}), "Showroom/" + name, 17, TextAnchor::MiddleLeft,
+          palette::kDim);
+    Bar(row->transform());
+    Button* up = MenuButton("UpgradeBtn", row->transform(), {1, 0.5f}, {0, 0}, {142, 40}, "", palette::kGo, 14);
+    up->onClick.AddBinding(b.world, "Upgrade", row->transform());
+    // the button's own parts: its label above, the price below
+    Label(Box("Text", up->transform(), {0.5f, 1}, {0, -2}, {136, 16}), "Showroom/Upgrade", 12);
+    Label(Box("Cost", up->transform(), {0.5f, 0}, {0, 2}, {136, 22}), "", 18);
+}
+
+/// the camera's circle around the platform; the cart drifts on it until dragged
+void Dolly(WorldBuild& b) {
+    GameObject* pathObject = GameObject::Create("DollyPath", b.stage);
+    auto* path = pathObject->AddComponent<DollyPath>();
+    path->looped = true;
+    constexpr int kPoints = 8;
+    for (int i = 0; i < kPoints; ++i) {
+        const float a = 2 * 3.14159265f * static_cast<float>(i) / kPoints;
+        // a little higher on the far side, so the roof reads from there
+        path->waypoints.push_back({7.5f * std::sin(a), 2.3f + 0.5f * std::sin(a * 0.5f), -7.5f * std::cos(a)});
+    }
+    GameObject* cartObject = GameObject::Create("DollyCart", b.stage);
+    auto* cart = cartObject->AddComponent<DollyCart>();
+    cart->path = path;
+    cart->speed = 0.12f;
+    cart->position = 4;
+    b.world->vechielsScene.dollyCart = cart;
+    // looked at from the cart: the platform's centre, held a little to the screen's right so
+    // that the vehicle stands clear of the card
+    GameObject* look = GameObject::Create("DollyLook", cartObject->transform());
+    look->transform()->SetLocalPosition({kLookSide, -1.6f, kLookAhead});
+    GameObject* cameras = GameObject::Find("Cameras");
+    Transform* camera = cameras ? cameras->transform()->Find("Vehicle") : nullptr;
+    if (GameObject* cam = camera ? camera->gameObject() : nullptr) {
+        auto* f = cam->AddComponent<DollyFollower>();
+        f->follow = cartObject->transform();
+        f->lookAt = look->transform();
+    }
+}
+
+} // namespace
+
 void BuildVehiclePanel(RectTransform* panel, WorldBuild& b) {
+    game::WorldController::VechielsScene& scene = b.world->vechielsScene;
+
+    // behind everything else of the panel: dragging turns the camera, the wheel steps
+    RectTransform* drag = Stretch("DragArea", panel->transform());
+    Fill(drag, {0, 0, 0, 0}, true);
+    auto* trigger = drag->gameObject()->AddComponent<EventTrigger>();
+    trigger->On(EventTriggerType::Drag).AddBinding(b.world, "DragDollyCart");
+    trigger->On(EventTriggerType::Scroll).AddBinding(b.world, "ScrollVehicles");
+
     PanelTitle(panel, "World/VehicleTitle");
-    RectTransform* card = Box("Showroom", panel->transform(), {1, 0.5f}, {-32, -10}, {420, 500});
-    Fill(card, palette::kPanel);
-    b.world->vechielsScene.name =
-        Label(Box("Name", card->transform(), {0.5f, 1}, {0, -16}, {380, 48}), "", 32, TextAnchor::MiddleCenter);
-    b.world->vechielsScene.skillInfo = Label(Box("SkillInfo", card->transform(), {0.5f, 1}, {0, -70}, {380, 80}), "",
-                                             18, TextAnchor::UpperCenter, palette::kDim, false);
-    b.world->vechielsScene.attributeList = Box("AttributeList", card->transform(), {0.5f, 0}, {0, 16}, {380, 320});
+    RectTransform* card = Box("Showroom", panel->transform(), {1, 0.5f}, {-28, -16}, {420, 560});
+    Fill(card, palette::kPanel, true);
+    scene.name = Label(Box("Name", card->transform(), {0.5f, 1}, {0, -12}, {396, 44}), "", 30, TextAnchor::MiddleCenter);
+    RectTransform* icon = Box("SkillImage", card->transform(), {0, 1}, {14, -62}, {56, 56});
+    scene.skillImage = Fill(icon, Color::white());
+    scene.skillInfo = Label(Box("SkillInfo", card->transform(), {0, 1}, {80, -58}, {326, 96}), "", 15,
+                            TextAnchor::UpperLeft, palette::kDim, false);
+    scene.attributeList = Box("AttributeList", card->transform(), {0.5f, 1}, {0, -166}, {380, 6 * kRowHeight});
+    int index = 0;
+    for (game::VehicleAttributeType t : game::kVehicleAttributeTypes)
+        AttributeRow(scene.attributeList->transform(), t, index++, b);
+
+    // instead of the upgrade buttons while the vehicle is not the player's
+    RectTransform* unlock = Box("Unlock", card->transform(), {0.5f, 0}, {0, 40}, {380, 72});
+    Button* buy = MenuButton("Button", unlock->transform(), {0.5f, 0.5f}, {0, 0}, {260, 64}, "", palette::kAccent);
+    buy->onClick.AddBinding(b.world, "UnlockVehicle");
+    buy->shortcutKeys = {Key::Return};
+    Label(Box("Text", buy->transform(), {0.5f, 1}, {0, -4}, {250, 22}), "Showroom/Unlock", 16);
+    Label(Box("Cost", buy->transform(), {0.5f, 0}, {0, 4}, {250, 32}), "", 26);
+    scene.unlock = unlock;
+    scene.hoverHint = Label(Box("HoverHint", card->transform(), {0.5f, 0}, {0, 10}, {396, 24}), "", 15,
+                            TextAnchor::MiddleCenter, {1, 0.55f, 0.45f, 1}, false);
+
+    // under the vehicle: the arrows, the paint can and the way to the garage
+    Button* prev = MenuButton("PrevVehicle", panel->transform(), {0.5f, 0}, {-360, 24}, {72, 56}, "Showroom/Prev");
+    prev->onClick.AddBinding(b.world, "PrevVehicle");
+    prev->shortcutKeys = {Key::Left};
+    prev->shortcutButtons = {GamepadButton::LeftShoulder};
+    Button* next = MenuButton("NextVehicle", panel->transform(), {0.5f, 0}, {-80, 24}, {72, 56}, "Showroom/Next");
+    next->onClick.AddBinding(b.world, "NextVehicle");
+    next->shortcutKeys = {Key::Right};
+    next->shortcutButtons = {GamepadButton::RightShoulder};
+    Button* paint = MenuButton("PaintButton", panel->transform(), {0.5f, 0}, {-220, 24}, {170, 56}, "Showroom/Paint");
+    paint->onClick.AddBinding(b.world, "Paint");
+    paint->shortcutKeys = {Key::P};
+    paint->shortcutButtons = {GamepadButton::North};
+
     BackButton(panel, b);
+    Dolly(b);
 }
 
 } // namespace content::scenes::world

@@ -150,3 +150,44 @@ TEST_F(Navigation, KeysGoToATextFieldWhileItTakesTyping) {
 
 } // namespace
 } // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+/// hears the finger leave the slider, as the components that store a slider's value do
+class LiftProbe : public Behaviour, public IPointerUpHandler {
+public:
+    int lifts = 0;
+    void OnPointerUp(PointerEventData&) override { ++lifts; }
+};
+
+TEST_F(Navigation, AFocusedSliderStepsAlongItsAxisAndEachStepCountsAsAFingerLifted) {
+    Slider* volume = Widget<Slider>("Volume", root(), {500, 200, 300, 40});
+    volume->SetValue(0.5f);
+    auto* probe = volume->gameObject()->AddComponent<LiftProbe>();
+    Slider* lock = Widget<Slider>("Lock", root(), {850, 200, 100, 40});
+    lock->wholeNumbers = true;
+    Tick();
+    Tap(Key::Down);
+    EventSystem::Get().SetSelectedGameObject(volume->gameObject());
+    ASSERT_EQ(Focus(), "Volume");
+    Tap(Key::Right);
+    Tap(Key::Right);
+    EXPECT_NEAR(volume->value(), 0.7f, 1e-5f);
+    EXPECT_EQ(probe->lifts, 2);
+    Tap(GamepadButton::DPadLeft);
+    EXPECT_NEAR(volume->value(), 0.6f, 1e-5f);
+    EXPECT_EQ(Focus(), "Volume") << "the steps along the slider do not move the focus";
+    Tap(Key::Up);
+    EXPECT_NE(Focus(), "Volume") << "across it they move the focus";
+    EXPECT_EQ(probe->lifts, 3);
+
+    EventSystem::Get().SetSelectedGameObject(lock->gameObject());
+    Tap(Key::Right);
+    EXPECT_EQ(lock->value(), 1) << "whole numbers step by one";
+    Tap(Key::Right);
+    EXPECT_EQ(lock->value(), 1);
+}
+
+} // namespace
+} // namespace ui_test

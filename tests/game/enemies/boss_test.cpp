@@ -36,9 +36,12 @@ protected:
         GameController::gameProfile = &profile;
     }
 
+    /// the template's boss, with 100 health before it first runs
     BossHelicopter* Deploy() {
         GameObject* templ = Resources::LoadObject("Enemies/Boss");
-        return Instantiate(templ->GetComponent<BossHelicopter>(), Vector3{0, 100, 0}, Quaternion::identity());
+        BossHelicopter* boss = Instantiate(templ->GetComponent<BossHelicopter>(), Vector3{0, 100, 0}, Quaternion::identity());
+        boss->health = 100;
+        return boss;
     }
     /// game seconds, the car driving on at `speed` m/s
     void Run(float seconds, float speed = 10) {

@@ -94,7 +94,7 @@ TEST_F(Golf, TheTemplateCarriesItsSheetAndALayoutTheVehicleCodeReads) {
         ASSERT_NE(v, nullptr);
         EXPECT_NE(v->gameObject()->GetComponent<game::GolfSkill>(), nullptr);
     }
-    EXPECT_FLOAT_EQ(deployBuffer, 0.1f) << "the shown variant hands its chance to the run";
+    EXPECT_FLOAT_EQ(deployBuffer, 0.2f) << "the shown variant hands its chance to the run";
 
     EXPECT_EQ(Vehicle::baseHealth, 150);
     EXPECT_FALSE(Vehicle::smoke->activeSelf());
@@ -109,7 +109,7 @@ TEST_F(Golf, AFullyUpgradedGolfShowsItsTopModulesAndTheSecondSkill) {
     Spawn(10);
     EXPECT_TRUE(vehicle->IsMax());
     EXPECT_EQ(Shown(vehicle, "Skill"), std::vector<std::string>{"2"});
-    EXPECT_FLOAT_EQ(deployBuffer, 0.2f);
+    EXPECT_FLOAT_EQ(deployBuffer, 0.4f);
     EXPECT_EQ(Shown(vehicle, "Armor").size(), golf->transform()->Find("ModuleList/Armor")->childCount());
     EXPECT_EQ(Shown(vehicle, "Weapon").size(), 1u);
 }
@@ -162,11 +162,11 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
                           Case{"\"fpm\": 420", "\"fpm\": 0", "fpm"},
                           Case{"\"level\": 3,", "\"level\": 1,", "rise"},
                           // a number beyond a double stops the parser itself: reported, never an abort
-                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": 1e999", "number overflow"},
-                          Case{"\"fuelConsumption\": 4.5", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
+                          Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": 1e999", "number overflow"},
+                          Case{"\"fuelConsumption\": 4.0", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
                           Case{"\"upgradeCostMarkup\": 1.25", "\"upgradeCostMarkup\": 3e38", "upgradeCostMarkup"},
                           Case{"[0.30, 0.56, 0.86]", "[0.30, 7, 0.86]", "colour channel: 7 is outside 0..1"},
-                          Case{"[0.1, 0.2]", "[0.1, 1e30]", "chanceBuffer"}}) {
+                          Case{"[0.2, 0.4]", "[0.2, 1e30]", "chanceBuffer"}}) {
         SCOPED_TRACE(c.expect);
         std::string text = good;
         size_t at = text.rfind(c.from);
@@ -212,7 +212,7 @@ TEST_F(Golf, ABrokenSheetIsCarriedByTheTemplateSoThatNoRunStartsOnIt) {
     ASSERT_FALSE(good.empty());
     std::filesystem::create_directories(data.path + "/assets/vehicles");
     std::string broken = good;
-    broken.replace(broken.find("\"fuelConsumption\": 4.5"), 22, "\"fuelConsumption\": -1");
+    broken.replace(broken.find("\"fuelConsumption\": 4.0"), 22, "\"fuelConsumption\": -1");
     std::ofstream(data.path + "/assets/vehicles/Golf.json") << broken;
     const std::string assets = Application::assetsPath();
     Application::SetAssetsPath(data.path + "/assets");

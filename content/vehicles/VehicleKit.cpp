@@ -1,14 +1,12 @@
-// "Vehicles/Golf": the first vehicle a player owns. A light hatchback on four wheels with
-// bolt-on modules per level, a passive skill and a driver who leans into the steering.
-// Prices, levels, paints and skill texts come from assets/vehicles/Golf.json.
+// The shared vehicle builder: every template of the roster is this body, wheel and module
+// layout with its own sizes, handling, dressing and skill.
+
+#include "content/vehicles/VehicleKit.h"
 
 #include "content/effects/GunEffects.h"
 #include "content/audio/AudioContent.h"
-#include "content/vehicles/VehicleSheet.h"
-#include "content/vehicles/Vehicles.h"
 
 #include "game/front/dressing/SceneDressing.h"
-#include "game/vehicle/GolfSkill.h"
 #include "game/vehicle/Gun.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/Vehicle.h"
@@ -22,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/effects/ParticleSystem.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,46 +28,52 @@ namespace content {
 
 using namespace engine;
 
+namespace kit {
+
 namespace {
 
-constexpr int kBodyLayer = game::Vehicle::kPlayerLayer;
 /// the pick-up reach: a layer of its own, so that a pack entering it starts flying
 /// instead of being collected
 constexpr int kReachLayer = 2;
 
-struct Looks {
-    std::shared_ptr<Material> steel = std::make_shared<Material>("Golf Steel", Color(0.55f, 0.57f, 0.6f));
-    std::shared_ptr<Material> dark = std::make_shared<Material>("Golf Dark", Color(0.12f, 0.12f, 0.13f));
-    std::shared_ptr<Material> glass = std::make_shared<Material>("Golf Glass", Color(0.15f, 0.22f, 0.28f));
-    std::shared_ptr<Material> tyre = std::make_shared<Material>("Golf Tyre", Color(0.08f, 0.08f, 0.08f));
-    std::shared_ptr<Material> tank = std::make_shared<Material>("Golf Tank", Color(0.62f, 0.18f, 0.12f));
-    std::shared_ptr<Material> olive = std::make_shared<Material>("Golf Olive", Color(0.33f, 0.38f, 0.2f));
-    std::shared_ptr<Material> brass = std::make_shared<Material>("Golf Brass", Color(0.8f, 0.64f, 0.25f));
-    std::shared_ptr<Material> skin = std::make_shared<Material>("Golf Skin", Color(0.85f, 0.66f, 0.52f));
-    std::shared_ptr<Material> shirt = std::make_shared<Material>("Golf Shirt", Color(0.2f, 0.3f, 0.45f));
-    std::shared_ptr<Material> lamp = std::make_shared<Material>("Golf Lamp", Color(1, 0.95f, 0.8f));
-
-    Looks() {
-        lamp->EnableKeyword("_EMISSION");
-        lamp->SetColor("_EmissionColor", Color(1, 0.9f, 0.7f));
-    }
-};
-
-const Looks& Shared() {
-    static const Looks looks;
-    return looks;
+Looks MakeLooks(const std::string& v) {
+    auto mat = [&](const char* what, Color c) { return std::make_shared<Material>(v + " " + what, c); };
+    Looks m{.steel = mat("Steel", Color(0.55f, 0.57f, 0.6f)),
+            .dark = mat("Dark", Color(0.12f, 0.12f, 0.13f)),
+            .glass = mat("Glass", Color(0.15f, 0.22f, 0.28f)),
+            .tyre = mat("Tyre", Color(0.08f, 0.08f, 0.08f)),
+            .tank = mat("Tank", Color(0.62f, 0.18f, 0.12f)),
+            .olive = mat("Olive", Color(0.33f, 0.38f, 0.2f)),
+            .brass = mat("Brass", Color(0.8f, 0.64f, 0.25f)),
+            .skin = mat("Skin", Color(0.85f, 0.66f, 0.52f)),
+            .shirt = mat("Shirt", Color(0.2f, 0.3f, 0.45f)),
+            .lamp = mat("Lamp", Color(1, 0.95f, 0.8f)),
+            .fire = mat("Flame", Color(1, 0.55f, 0.15f))};
+    m.lamp->EnableKeyword("_EMISSION");
+    m.lamp->SetColor("_EmissionColor", Color(1, 0.9f, 0.7f));
+    m.fire->EnableKeyword("_EMISSION");
+    m.fire->SetColor("_EmissionColor", Color(1, 0.6f, 0.2f));
+    return m;
 }
 
-GameObject* Node(const std::string& name, Transform* parent, Vector3 at = {}, int layer = kBodyLayer) {
+} // namespace
+
+const Looks& Looks::For(const std::string& vehicle) {
+    static std::map<std::string, Looks> looks;
+    auto it = looks.find(vehicle);
+    if (it == looks.end()) it = looks.emplace(vehicle, MakeLooks(vehicle)).first;
+    return it->second;
+}
+
+GameObject* Node(const std::string& name, Transform* parent, Vector3 at, int layer) {
     GameObject* g = GameObject::Create(name, parent);
     g->layer = layer;
     g->transform()->SetLocalPosition(at);
     return g;
 }
 
-/// a primitive part: `size` is its local scale, `euler` its local turn in degrees
 GameObject* Part(const std::string& name, Transform* parent, PrimitiveType type, Vector3 at, Vector3 size,
-                 std::shared_ptr<Material> material, Vector3 euler = {}) {
+                 std::shared_ptr<Material> material, Vector3 euler) {
     GameObject* g = CreatePrimitive(type, std::move(material), parent);
     g->name = name;
     g->layer = kBodyLayer;
@@ -78,22 +83,23 @@ GameObject* Part(const std::string& name, Transform* parent, PrimitiveType type,
     return g;
 }
 
-/// a primitive cylinder lying across the car (wheels, drums)
 GameObject* CrossCylinder(const std::string& name, Transform* parent, Vector3 at, float radius, float width,
                           std::shared_ptr<Material> material) {
     return Part(name, parent, PrimitiveType::Cylinder, at, {radius * 2, width / 2, radius * 2}, std::move(material),
                 {0, 0, 90});
 }
 
-/// a cylinder pointing along the car (barrels, pipes)
 GameObject* LengthCylinder(const std::string& name, Transform* parent, Vector3 at, float radius, float length,
                            std::shared_ptr<Material> material) {
     return Part(name, parent, PrimitiveType::Cylinder, at, {radius * 2, length / 2, radius * 2}, std::move(material),
                 {90, 0, 0});
 }
 
-void BuildArmor(Transform* list, const Looks& m) {
+namespace {
+
+void BuildArmor(Transform* list, const Looks& m, Vector3 scale) {
     Transform* group = Node("Armor", list)->transform();
+    group->SetLocalScale(scale);
     Transform* bars = Node("0", group)->transform(); // bull bar and rear bumper guard
     Part("Bull Bar", bars, PrimitiveType::Cube, {0, 0.05f, 2.08f}, {1.9f, 0.14f, 0.1f}, m.steel);
     Part("Rear Guard", bars, PrimitiveType::Cube, {0, 0.05f, -2.08f}, {1.9f, 0.14f, 0.1f}, m.steel);
@@ -106,8 +112,9 @@ void BuildArmor(Transform* list, const Looks& m) {
     Part("Grille", cage, PrimitiveType::Cube, {0, 0.8f, 0.82f}, {1.4f, 0.45f, 0.05f}, m.dark, {-25, 0, 0});
 }
 
-void BuildFuel(Transform* list, const Looks& m) {
+void BuildFuel(Transform* list, const Looks& m, Vector3 scale) {
     Transform* group = Node("Fuel", list)->transform();
+    group->SetLocalScale(scale);
     Transform* tank = Node("0", group)->transform(); // the tank under the boot
     CrossCylinder("Tank", tank, {0, -0.08f, -1.55f}, 0.2f, 1.2f, m.dark);
     Transform* cans = Node("2", group)->transform(); // jerry cans on the back
@@ -149,8 +156,8 @@ game::Gun* Turret(Transform* module, const Looks& m, const VehicleSheet::Gun& tu
 }
 
 /// one module per gun of the sheet, named by its level; looks grow with the level
-void BuildWeapon(Transform* list, const Looks& m, const VehicleSheet& sheet) {
-    Transform* group = Node("Weapon", list)->transform();
+void BuildWeapon(Transform* list, const Looks& m, const VehicleSheet& sheet, Vector3 offset) {
+    Transform* group = Node("Weapon", list, offset)->transform();
     std::vector<VehicleSheet::Gun> guns = sheet.guns;
     if (guns.empty()) guns.push_back({});
     for (const VehicleSheet::Gun& tuning : guns) {
@@ -160,8 +167,9 @@ void BuildWeapon(Transform* list, const Looks& m, const VehicleSheet& sheet) {
     }
 }
 
-void BuildSpeed(Transform* list, const Looks& m) {
+void BuildSpeed(Transform* list, const Looks& m, Vector3 scale) {
     Transform* group = Node("Speed", list)->transform();
+    group->SetLocalScale(scale);
     Transform* intake = Node("0", group)->transform(); // scoop on the bonnet
     Part("Scoop", intake, PrimitiveType::Wedge, {0, 0.55f, 1.35f}, {0.55f, 0.14f, 0.6f}, m.dark);
     Transform* pipes = Node("2", group)->transform(); // side exhausts
@@ -172,20 +180,17 @@ void BuildSpeed(Transform* list, const Looks& m) {
         Part("Strut", wing, PrimitiveType::Cube, {x, 0.9f, -1.95f}, {0.05f, 0.35f, 0.1f}, m.dark);
 }
 
-void BuildSkill(Transform* list, const Looks& m, const VehicleSheet& sheet, game::Vehicle* vehicle) {
-    GameObject* group = Node("Skill", list);
+void BuildSkill(const Build& b, const Frame& frame) {
+    GameObject* group = Node("Skill", b.moduleList);
     auto* skill = group->AddComponent<game::Skill>();
-    skill->title = sheet.skillTitle;
-    skill->description = sheet.skillDescription;
-    skill->icon.key = "skill/golf";
-    skill->type = game::Skill::Types::Passive;
-    vehicle->_skill = skill;
-    // a lucky charm on the mirror; the upgraded one is gilded
+    skill->title = b.sheet.skillTitle;
+    skill->description = b.sheet.skillDescription;
+    skill->icon.key = "skill/" + b.sheet.skillKind;
+    skill->type = b.sheet.skillKind == "golf" ? game::Skill::Types::Passive : game::Skill::Types::Active;
+    b.vehicle->_skill = skill;
     for (int variant = 0; variant < 2; ++variant) {
         GameObject* v = Node(variant == 0 ? "1" : "2", group->transform());
-        v->AddComponent<game::GolfSkill>()->chanceBuffer = sheet.chanceBuffer[variant];
-        Part("Charm", v->transform(), PrimitiveType::Sphere, {0, 0.78f, 0.55f}, Vector3(0.08f + 0.04f * variant, 0.08f + 0.04f * variant, 0.08f + 0.04f * variant),
-             variant == 0 ? m.olive : m.brass);
+        if (frame.skill) frame.skill(b, v, variant);
     }
 }
 
@@ -195,8 +200,8 @@ AudioClipPtr RoadNoiseClip() {
     return clip;
 }
 
-GameObject* BuildSmoke(Transform* parent) {
-    GameObject* g = Node("Smoke", parent, {0, 0.65f, 1.45f});
+GameObject* BuildSmoke(Transform* parent, Vector3 bonnet) {
+    GameObject* g = Node("Smoke", parent, bonnet);
     auto* ps = g->AddComponent<ParticleSystem>();
     ps->main.startLifetime = MinMax::Between(1.2f, 1.8f);
     ps->main.startSpeed = MinMax::Between(1.0f, 2.0f);
@@ -213,8 +218,8 @@ GameObject* BuildSmoke(Transform* parent) {
     return g;
 }
 
-GameObject* BuildFire(Transform* parent) {
-    GameObject* g = Node("Fire", parent, {0, 0.6f, 1.5f});
+GameObject* BuildFire(Transform* parent, Vector3 bonnet) {
+    GameObject* g = Node("Fire", parent, bonnet + Vector3(0, -0.05f, 0.05f));
     auto* ps = g->AddComponent<ParticleSystem>();
     ps->main.startLifetime = MinMax::Between(0.4f, 0.7f);
     ps->main.startSpeed = MinMax::Between(1.5f, 2.5f);
@@ -239,8 +244,8 @@ GameObject* BuildFire(Transform* parent) {
 }
 
 /// a seated figure; its animator leans it into the turn from the float "InputH" (-1..1)
-Animator* BuildDriver(Transform* parent, const Looks& m) {
-    GameObject* driver = Node("Driver", parent, {-0.35f, 0.45f, -0.15f});
+Animator* BuildDriver(Transform* parent, const Looks& m, Vector3 at) {
+    GameObject* driver = Node("Driver", parent, at);
     Transform* d = driver->transform();
     Transform* torso = Node("Torso", d, {0, 0.3f, 0})->transform();
     Part("Chest", torso, PrimitiveType::Capsule, {0, 0, 0}, {0.38f, 0.25f, 0.28f}, m.shirt);
@@ -264,7 +269,7 @@ Animator* BuildDriver(Transform* parent, const Looks& m) {
         return std::shared_ptr<const AnimationClip>(clip);
     };
     auto controller = std::make_shared<AnimatorController>();
-    controller->name = "Golf Driver";
+    controller->name = "Driver";
     controller->parameters.push_back({.name = "InputH", .type = AnimatorParameterType::Float});
     AnimatorState steer;
     steer.name = "Steer";
@@ -277,27 +282,30 @@ Animator* BuildDriver(Transform* parent, const Looks& m) {
     return animator;
 }
 
-GameObject* BuildGolf() {
-    const Looks& m = Shared();
-    std::string sheetError;
-    VehicleSheet sheet = VehicleSheet::Load("Golf", &sheetError);
+} // namespace
 
-    GameObject* root = GameObject::Create("Golf");
+GameObject* BuildVehicle(const Frame& frame) {
+    const Looks& m = Looks::For(frame.name);
+    std::string sheetError;
+    VehicleSheet sheet = VehicleSheet::Load(frame.name, &sheetError);
+
+    GameObject* root = GameObject::Create(frame.name);
     root->tag = "Player";
     root->layer = kBodyLayer;
     Transform* r = root->transform();
 
     // body: chassis and cabin take the crashes; the skid plate under the floor takes
     // landings without damage
-    VehicleDef def{.mass = 1100, .engineForce = 9000, .maxSteerAngle = 30, .grip = 2.6f};
+    const VehicleDef& def = frame.def;
+    const Vector3 hull = frame.bodySize;
     root->AddComponent<Rigidbody>(RigidbodyDef{.mass = def.mass, .angularDrag = 0.3f});
-    root->AddComponent<BoxCollider>(Vector3(1.8f, 0.6f, 4.0f), Vector3(0, 0.2f, 0));
-    GameObject* cabin = Node("Cabin", r, {0, 0.75f, -0.2f});
+    root->AddComponent<BoxCollider>(hull, Vector3(0, frame.bodyY, 0));
+    GameObject* cabin = Node("Cabin", r, frame.cabinAt);
     cabin->tag = "Player";
-    cabin->AddComponent<BoxCollider>(Vector3(1.5f, 0.55f, 1.9f));
-    GameObject* skid = Node("Skid", r, {0, -0.14f, 0});
+    cabin->AddComponent<BoxCollider>(frame.cabinSize);
+    GameObject* skid = Node("Skid", r, {0, frame.skidY, 0});
     skid->tag = "NoDamage";
-    skid->AddComponent<BoxCollider>(Vector3(1.6f, 0.08f, 3.6f));
+    skid->AddComponent<BoxCollider>(frame.skidSize);
 
     auto* vc = root->AddComponent<VehicleController>(def);
     struct WheelSpot {
@@ -305,14 +313,16 @@ GameObject* BuildGolf() {
         float x, z;
         bool front;
     };
-    for (const WheelSpot& w : {WheelSpot{"FL", -0.8f, 1.3f, true}, WheelSpot{"FR", 0.8f, 1.3f, true},
-                               WheelSpot{"RL", -0.8f, -1.3f, false}, WheelSpot{"RR", 0.8f, -1.3f, false}}) {
-        GameObject* hub = Node(std::string("Wheel ") + w.name, r, {w.x, -0.3f, w.z});
+    const float wx = frame.wheelX, wz = frame.wheelZ, wr = frame.wheelRadius;
+    for (const WheelSpot& w : {WheelSpot{"FL", -wx, wz, true}, WheelSpot{"FR", wx, wz, true},
+                               WheelSpot{"RL", -wx, -wz, false}, WheelSpot{"RR", wx, -wz, false}}) {
+        GameObject* hub = Node(std::string("Wheel ") + w.name, r, {w.x, frame.wheelY, w.z});
         auto* wc = hub->AddComponent<WheelCollider>();
-        wc->radius = 0.35f;
-        GameObject* tyre = Node(std::string("Tyre ") + w.name, r, {w.x, -0.3f, w.z});
-        CrossCylinder("Rubber", tyre->transform(), {}, 0.35f, 0.26f, m.tyre);
-        CrossCylinder("Rim", tyre->transform(), {w.x < 0 ? -0.01f : 0.01f, 0, 0}, 0.2f, 0.27f, m.steel);
+        wc->radius = wr;
+        GameObject* tyre = Node(std::string("Tyre ") + w.name, r, {w.x, frame.wheelY, w.z});
+        CrossCylinder("Rubber", tyre->transform(), {}, wr, frame.wheelWidth, m.tyre);
+        CrossCylinder("Rim", tyre->transform(), {w.x < 0 ? -0.01f : 0.01f, 0, 0}, wr * 0.57f, frame.wheelWidth + 0.01f,
+                      m.steel);
         vc->wheels.push_back({.collider = wc, .model = tyre->transform(), .steer = w.front, .drive = true});
     }
 
@@ -325,34 +335,41 @@ GameObject* BuildGolf() {
     vehicle->upgradeCostMarkup = sheet.upgradeCostMarkup;
     vehicle->maxAttributeList = sheet.maxAttributeList;
     vehicle->nowAttributeList = sheet.nowAttributeList;
-    vehicle->crashShake = ShakePreset{.strength = 1.2f, .frequency = 14, .sustain = 0.15f, .fadeOut = 0.45f};
+    vehicle->crashShake = frame.crashShake;
     for (const auto& paint : sheet.paints)
         vehicle->paintMaterials.push_back(std::make_shared<Material>(paint.name, paint.color));
     std::shared_ptr<Material> firstPaint = vehicle->paintMaterials.empty() ? nullptr : vehicle->paintMaterials[0];
 
     // looks: the painted shell, glass and lamps
-    GameObject* shell = Part("Shell", r, PrimitiveType::Cube, {0, 0.2f, 0}, {1.8f, 0.6f, 4.0f}, firstPaint);
-    GameObject* top = Part("Roof", r, PrimitiveType::Cube, {0, 0.75f, -0.2f}, {1.5f, 0.55f, 1.9f}, firstPaint);
+    const Vector3 cab = frame.cabinSize, cabAt = frame.cabinAt;
+    GameObject* shell = Part("Shell", r, PrimitiveType::Cube, {0, frame.bodyY, 0}, hull, firstPaint);
+    GameObject* top = Part("Roof", r, PrimitiveType::Cube, cabAt, cab, firstPaint);
     vehicle->meshs = {shell->GetComponent<MeshRenderer>(), top->GetComponent<MeshRenderer>()};
-    Part("Windscreen", r, PrimitiveType::Cube, {0, 0.78f, 0.76f}, {1.4f, 0.45f, 0.04f}, m.glass, {-25, 0, 0});
-    Part("Rear Window", r, PrimitiveType::Cube, {0, 0.78f, -1.16f}, {1.4f, 0.42f, 0.04f}, m.glass, {20, 0, 0});
-    for (float x : {-0.62f, 0.62f})
-        Part("Headlamp", r, PrimitiveType::Cube, {x, 0.28f, 2.01f}, {0.32f, 0.14f, 0.04f}, m.lamp);
+    Part("Windscreen", r, PrimitiveType::Cube, {0, cabAt.y + 0.03f, cabAt.z + cab.z / 2 + 0.01f},
+         {cab.x - 0.1f, cab.y * 0.82f, 0.04f}, m.glass, {-25, 0, 0});
+    Part("Rear Window", r, PrimitiveType::Cube, {0, cabAt.y + 0.03f, cabAt.z - cab.z / 2 - 0.01f},
+         {cab.x - 0.1f, cab.y * 0.76f, 0.04f}, m.glass, {20, 0, 0});
+    for (float x : {-hull.x * 0.34f, hull.x * 0.34f})
+        Part("Headlamp", r, PrimitiveType::Cube, {x, frame.bodyY + 0.08f, hull.z / 2 + 0.01f}, {0.32f, 0.14f, 0.04f},
+             m.lamp);
 
     Transform* list = Node("ModuleList", r)->transform();
-    BuildArmor(list, m);
-    BuildFuel(list, m);
-    BuildWeapon(list, m, sheet);
-    BuildSpeed(list, m);
-    BuildSkill(list, m, sheet, vehicle);
+    BuildArmor(list, m, frame.moduleScale);
+    BuildFuel(list, m, frame.moduleScale);
+    BuildWeapon(list, m, sheet, frame.weaponOffset);
+    BuildSpeed(list, m, frame.moduleScale);
+    const Build build{frame.name, sheet, m, vehicle, r, list};
+    BuildSkill(build, frame);
+    if (frame.dress) frame.dress(build);
 
     GameObject* reach = Node("Supplement Reach", r, {0, 0.3f, 0}, kReachLayer);
     auto* sphere = reach->AddComponent<SphereCollider>(3.0f);
     sphere->SetIsTrigger(true);
     vehicle->supplementSphereCollider = sphere;
 
-    vehicle->_smoke = BuildSmoke(r);
-    vehicle->_fire = BuildFire(r);
+    const Vector3 bonnet{0, frame.bodyY + 0.45f, hull.z / 2 - 0.55f};
+    vehicle->_smoke = BuildSmoke(r, bonnet);
+    vehicle->_fire = BuildFire(r, bonnet);
 
     GameObject* noise = Node("Road Noise", r);
     auto* road = noise->AddComponent<AudioSource>();
@@ -363,7 +380,7 @@ GameObject* BuildGolf() {
     vehicle->audioRoad = road;
 
     // the engine of the sound table, idling when the car stands
-    GameObject* engineNode = Node("Engine Sound", r, {0, 0.3f, 1.2f});
+    GameObject* engineNode = Node("Engine Sound", r, {0, 0.3f, hull.z / 2 - 0.8f});
     auto* engineSound = engineNode->AddComponent<AudioSource>();
     const auto engineClips = content::audio::Clips("effect", "engine");
     engineSound->clip = engineClips.empty() ? nullptr : engineClips.front();
@@ -372,24 +389,18 @@ GameObject* BuildGolf() {
     engineSound->pitch = vehicle->engineIdlePitch;
     vehicle->audioEngine = engineSound;
 
-    vehicle->characterAnimator = BuildDriver(r, m);
+    vehicle->characterAnimator = BuildDriver(r, m, frame.driverAt);
 
     // a glassy dome that the reset swells around the car while it is lifted onto safe ground
-    auto bubbleLook = std::make_shared<Material>("Golf Reset Bubble", Color(0.55f, 0.85f, 1.0f, 0.3f));
+    auto bubbleLook = std::make_shared<Material>(frame.name + " Reset Bubble", Color(0.55f, 0.85f, 1.0f, 0.3f));
     bubbleLook->transparent = true;
-    GameObject* bubble = Part("SafeGroundCleaner", r, PrimitiveType::Sphere, {0, 0.3f, 0}, {4.6f, 3.2f, 5.6f},
-                              bubbleLook);
+    GameObject* bubble = Part("SafeGroundCleaner", r, PrimitiveType::Sphere, {0, 0.3f, 0},
+                              {hull.x + 2.8f, 3.2f, hull.z + 1.6f}, bubbleLook);
     bubble->SetActive(false);
     vehicle->safeGroundCleaner = Ref<GameObject>(bubble);
     return root;
 }
 
-} // namespace
-
-void RegisterVehicles() {
-    // the guns' trails and impacts
-    effects::RegisterGunEffects();
-    Resources::Register("Vehicles/Golf", BuildGolf);
-}
+} // namespace kit
 
 } // namespace content

@@ -1,0 +1,77 @@
+#include "app/ScratchRecord.h"
+
+#include "content/vehicles/VehicleSheet.h"
+
+#include "game/data/Data.h"
+#include "game/data/PlayerData.h"
+
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace deadline::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string& ScratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveScratch() {
+    std::error_code ec;
+    if (!ScratchFolder().empty()) fs::remove_all(ScratchFolder(), ec);
+}
+
+} // namespace
+
+bool UseScratchRecord(const std::string& vehicle, int level, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    // a name that is not a plain file name would reach outside the vehicles folder
+    if (vehicle.empty() || vehicle.find_first_of("/\\") != std::string::npos || vehicle[0] == '.')
+        return fail("\"" + vehicle + "\" is not a vehicle name");
+    std::string why;
+    auto sheet = content::VehicleSheet::Read(content::VehicleSheet::FileOf(vehicle), &why);
+    if (!sheet) return fail("no usable vehicle \"" + vehicle + "\": " + why);
+
+    std::string pattern = (fs::temp_directory_path() / "deadline-scratch-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return fail("cannot make a temporary data folder");
+    if (ScratchFolder().empty()) std::atexit(RemoveScratch);
+    RemoveScratch();
+    ScratchFolder() = pattern;
+
+    // the record and the preferences come along; nothing is written back
+    std::error_code ec;
+    const fs::path from = engine::Application::persistentDataPath();
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        std::error_code copyError;
+        if (entry.is_regular_file(copyError) && entry.file_size(copyError) < (64u << 20))
+            fs::copy_file(entry.path(), fs::path(pattern) / entry.path().filename(), copyError);
+    }
+    engine::Application::SetPersistentDataPath(pattern);
+
+    game::PlayerData& player = game::Data::Player();
+    player.vehicle = vehicle;
+    auto it = std::find_if(player.vehicleList.begin(), player.vehicleList.end(),
+                           [&](const game::PlayerData::VehicleData& v) { return v.name == vehicle; });
+    if (it == player.vehicleList.end()) {
+        game::PlayerData::VehicleData v;
+        v.name = vehicle;
+        player.vehicleList.push_back(v);
+        it = player.vehicleList.end() - 1;
+    }
+    it->attributeList.clear();
+    for (const auto& max : sheet->maxAttributeList)
+        it->attributeList.push_back({max.type, std::clamp(level, 0, max.value)});
+    player.Save();
+    return true;
+}
+
+} // namespace deadline::app

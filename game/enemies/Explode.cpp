@@ -1,0 +1,43 @@
+#include "game/enemies/Explode.h"
+
+#include "game/audio/AudioBox.h"
+#include "game/audio/AudioOption.h"
+#include "game/enemies/Character.h"
+#include "game/run/GameController.h"
+#include "game/vehicle/Vehicle.h"
+
+#include "engine/physics/Physics.h"
+
+#include <cmath>
+
+namespace game {
+
+using namespace engine;
+
+void Explode::Awake() {
+    const Vector3 at = transform()->position();
+    if (!soundGroup.empty()) {
+        AudioOption option;
+        option.point = at;
+        AudioBox::Play(soundGroup, option);
+    }
+    Physics::OverlapSphereNonAlloc(at, radius, hits_);
+    for (Collider* c : hits_) {
+        if (!c) continue;
+        GameObject* g = c->gameObject();
+        const int layer = g->layer;
+        const bool onLayer3 = layer == Vehicle::kPlayerLayer;
+        if (!onLayer3 && (bodyExplodeLayer & (1 << layer)) != 0) {
+            // a body blown apart earlier in this blast is already gone from the road
+            if (auto* ch = g->GetComponent<Character>(); ch && !ch->isDead) ch->Explode();
+        }
+        if (onLayer3 && damagePlayer) {
+            if (auto* rb = g->GetComponentInParent<Rigidbody>()) rb->AddExplosionForce(power, at, radius);
+            Vehicle::ApplyDamage(std::ceil(damage * GameController::zombiePowerRatio), std::string_view("explode"));
+        }
+        if ((explodeForceLayer & (1 << layer)) != 0)
+            if (auto* rb = g->GetComponent<Rigidbody>()) rb->AddExplosionForce(power, at, radius, upwardsModifier);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,282 @@
+// The showroom of the world menu as a player meets it: vehicles stepped through with the
+// arrows, the keys and the wheel, unlocked and upgraded for G, painted, and chosen for the
+// next run. Everything goes through clicks, keys and wheel turns.
+
+#include "tests/content/MenuDriver.h"
+
+#include "game/front/DialogModal.h"
+#include "game/world/WorldController.h"
+
+#include "engine/anim/DollyPath.h"
+#include "engine/ui/CanvasGroup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine;
+using game::PlayerData;
+using game::WorldController;
+using menu_test::MenuDriver;
+
+const std::string kPanel = "Canvas/Modes/Vehicle/";
+const std::string kRows = kPanel + "Showroom/AttributeList/";
+
+/// a second vehicle, a copy of the Golf with a price of its own
+void RegisterVan(int unlockCost, int paints = 3) {
+    Resources::Register("Vehicles/Van", [unlockCost, paints] {
+        GameObject* g = Instantiate(Resources::LoadObject("Vehicles/Golf"));
+        auto* v = g->GetComponent<game::Vehicle>();
+        v->unlockCost = unlockCost;
+        v->paintMaterials.resize(static_cast<size_t>(paints));
+        return g;
+    });
+}
+
+std::string TextOf(const std::string& path) {
+    GameObject* g = GameObject::Find(path);
+    auto* t = g ? g->GetComponent<ui::Text>() : nullptr;
+    return t ? t->text : "<none at " + path + ">";
+}
+
+ui::Button* ButtonAt(const std::string& path) {
+    GameObject* g = GameObject::Find(path);
+    return g ? g->GetComponent<ui::Button>() : nullptr;
+}
+
+bool NoGOpen() {
+    GameObject* g = GameObject::Find("Canvas/Dialogs/NoG");
+    auto* d = g ? g->GetComponent<game::DialogModal>() : nullptr;
+    return d && d->isOpen();
+}
+
+std::string Shown() {
+    const WorldController* w = WorldController::Instance;
+    const game::Vehicle* v = w ? w->ShownVehicle() : nullptr;
+    return v ? v->gameObject()->name : "";
+}
+
+void OpenShowroom(MenuDriver& d) {
+    game::SceneLoader::flag = "Vehicles";
+    d.Open("World");
+    ASSERT_TRUE(WorldController::Instance);
+    d.Seconds(0.6f);
+}
+
+int Level(const PlayerData::VehicleData& r, game::VehicleAttributeType t) {
+    for (const auto& a : r.attributeList)
+        if (a.type == t) return a.value;
+    return -1;
+}
+
+TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
+    MenuDriver d;
+    OpenShowroom(d);
+    PlayerData& p = game::Data::Player();
+    ASSERT_EQ(p.vehicleList.size(), 1u);
+    EXPECT_EQ(p.vehicleList[0].name, "Golf");
+    EXPECT_EQ(Shown(), "Golf");
+    EXPECT_FALSE(GameObject::Find(kPanel + "Showroom/Unlock"));
+    EXPECT_EQ(TextOf(kPanel + "Showroom/Name"), "Golf");
+
+    // 125 G shown; with one G less the press opens the dialog and nothing changes
+    ASSERT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), "125 G");
+    p.money = 124;
+    ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
+    EXPECT_TRUE(NoGOpen());
+    EXPECT_EQ(p.money, 124);
+    EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 0);
+    d.Key(Key::Escape);
+    d.Seconds(0.5f);
+
+    p.money = 125;
+    ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
+    EXPECT_FALSE(NoGOpen());
+    EXPECT_EQ(p.money, 0);
+    EXPECT_EQ(p.upgradeCount, 1);
+    EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 1);
+    // the next level's price, and the saved record agrees
+    EXPECT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), "250 G");
+    const PlayerData saved = game::Data::Load<PlayerData>();
+    EXPECT_EQ(saved.money, 0);
+    EXPECT_EQ(saved.vehicleList, p.vehicleList);
+}
+
+TEST(Showroom, TheTopLevelShowsMaxWithADisabledButtonAndTheLastOneStarsTheName) {
+    MenuDriver d;
+    OpenShowroom(d);
+    PlayerData& p = game::Data::Player();
+    const game::Vehicle* golf = WorldController::Instance->ShownVehicle();
+    ASSERT_TRUE(golf);
+    // every attribute at its top but the weapon, one below
+    p.vehicleList[0].attributeList = golf->maxAttributeList;
+    for (auto& a : p.vehicleList[0].attributeList)
+        if (a.type == game::VehicleAttributeType::Weapon) --a.value;
+    p.money = 100000;
+    ASSERT_TRUE(d.Click("Canvas/Modes/Vehicle/BackButton"));
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Vehicle"));
+    d.Seconds(0.6f);
+    EXPECT_EQ(TextOf(kRows + "Armor/UpgradeBtn/Cost"), "MAX");
+    EXPECT_FALSE(ButtonAt(kRows + "Armor/UpgradeBtn")->interactable);
+    EXPECT_EQ(TextOf(kPanel + "Showroom/Name"), "Golf");
+
+    ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
+    EXPECT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), "MAX");
+    EXPECT_FALSE(ButtonAt(kRows + "Weapon/UpgradeBtn")->interactable);
+    EXPECT_FALSE(GameObject::Find(kRows + "Weapon/UpgradeBtn/Text"));
+    EXPECT_EQ(TextOf(kPanel + "Showroom/Name"), "Golf ★");
+}
+
+TEST(Showroom, ArrowsKeysAndWheelWrapAndSpinTheWheels) {
+    MenuDriver d;
+    RegisterVan(300);
+    OpenShowroom(d);
+    WorldController& w = *WorldController::Instance;
+    // ordered by price: the free Golf, then the Van, then whatever the roster holds
+    ASSERT_GE(w.vehicles.size(), 2u);
+    EXPECT_EQ(w.vehicles[0]->gameObject()->name, "Golf");
+    EXPECT_EQ(w.vehicles[1]->gameObject()->name, "Van");
+    for (size_t i = 1; i < w.vehicles.size(); ++i) EXPECT_LE(w.vehicles[i - 1]->unlockCost, w.vehicles[i]->unlockCost);
+    const std::string last = w.vehicles.back()->gameObject()->name;
+    auto throttle = [&] {
+        auto* c = w.ShownVehicle()->GetComponentInChildren<VehicleController>();
+        return c ? c->throttleInput : -1;
+    };
+    ASSERT_TRUE(d.Click(kPanel + "PrevVehicle"));
+    EXPECT_EQ(Shown(), last);
+    EXPECT_GT(throttle(), 0.9f);
+    d.Key(Key::Right);
+    EXPECT_EQ(Shown(), "Golf");
+    d.Key(Key::Right);
+    EXPECT_EQ(Shown(), "Van");
+    d.Key(Key::Left);
+    EXPECT_EQ(Shown(), "Golf");
+    // the wheel over the vehicle: toward the player goes on, away goes back
+    Input::SetMousePosition({300, 360});
+    d.Wheel(-1);
+    EXPECT_EQ(Shown(), "Van");
+    // a vehicle not owned is never the one the next run takes
+    EXPECT_EQ(game::Data::Player().vehicle, "Golf");
+    EXPECT_TRUE(GameObject::Find(kPanel + "Showroom/Unlock"));
+    EXPECT_EQ(TextOf(kPanel + "Showroom/Unlock/Button/Cost"), "300 G");
+    d.Wheel(1);
+    EXPECT_EQ(Shown(), "Golf");
+}
+
+TEST(Showroom, UnlockingChargesTheListedPriceShowsTheModulesAndSelectsIt) {
+    MenuDriver d;
+    RegisterVan(300);
+    OpenShowroom(d);
+    PlayerData& p = game::Data::Player();
+    ASSERT_TRUE(d.Click(kPanel + "NextVehicle"));
+    ASSERT_EQ(Shown(), "Van");
+    p.money = 299;
+    ASSERT_TRUE(d.Click(kPanel + "Showroom/Unlock/Button"));
+    EXPECT_TRUE(NoGOpen());
+    EXPECT_EQ(p.vehicleList.size(), 1u);
+    d.Key(Key::Escape);
+    d.Seconds(0.5f);
+
+    p.money = 300;
+    ASSERT_TRUE(d.Click(kPanel + "Showroom/Unlock/Button"));
+    EXPECT_EQ(p.money, 0);
+    ASSERT_EQ(p.vehicleList.size(), 2u);
+    EXPECT_EQ(p.vehicleList[1].name, "Van");
+    EXPECT_EQ(p.vehicle, "Van");
+    EXPECT_FALSE(GameObject::Find(kPanel + "Showroom/Unlock"));
+    EXPECT_EQ(TextOf(kRows + "Armor/UpgradeBtn/Cost"), "125 G");
+    // at once the bought vehicle wears its level-0 modules, as a visit later would show them
+    const game::Vehicle* van = WorldController::Instance->ShownVehicle();
+    Transform* modules = van->transform()->Find("ModuleList");
+    ASSERT_TRUE(modules);
+    int shown = 0;
+    for (int g = 0; g < modules->childCount(); ++g)
+        for (int m = 0; m < modules->GetChild(g)->childCount(); ++m)
+            shown += modules->GetChild(g)->GetChild(m)->gameObject()->activeSelf() ? 1 : 0;
+    EXPECT_GT(shown, 0);
+}
+
+TEST(Showroom, PaintCyclesTheLookAndOnlyAnOwnedVehicleKeepsIt) {
+    const struct {
+        const char* name;
+        int paints;
+        bool owned;
+        std::vector<int> looks;
+    } cases[] = {{"three paints", 3, true, {1, 2, 0}}, {"one paint", 1, true, {0, 0}}, {"not owned", 3, false, {1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuDriver d;
+        RegisterVan(300, c.paints);
+        OpenShowroom(d);
+        PlayerData& p = game::Data::Player();
+        if (c.owned) p.vehicleList.push_back({.name = "Van"});
+        ASSERT_TRUE(d.Click(kPanel + "NextVehicle"));
+        const game::Vehicle* van = WorldController::Instance->ShownVehicle();
+        ASSERT_EQ(van->gameObject()->name, "Van");
+        for (int look : c.looks) {
+            ASSERT_TRUE(d.Click(kPanel + "PaintButton"));
+            EXPECT_EQ(van->meshs[0]->sharedMaterial(), van->paintMaterials[static_cast<size_t>(look)]);
+            if (c.owned) {
+                EXPECT_EQ(p.vehicleList.back().paint, look);
+            }
+        }
+        if (!c.owned) {
+            EXPECT_EQ(p.vehicleList.size(), 1u);
+        }
+    }
+}
+
+TEST(Showroom, DraggingTurnsTheCameraTheWayOfTheLastDrag) {
+    MenuDriver d;
+    OpenShowroom(d);
+    DollyCart* cart = WorldController::Instance->vechielsScene.dollyCart.get();
+    ASSERT_TRUE(cart);
+    auto drag = [&](float dx) {
+        const Vector2 from{300, 360};
+        d.Mouse(from, true);
+        d.Mouse(from + Vector2{dx / 2, 0}, true);
+        d.Mouse(from + Vector2{dx, 0}, true);
+        d.Mouse(from + Vector2{dx, 0}, false);
+    };
+    const float before = cart->position;
+    drag(-200);
+    EXPECT_LT(cart->speed, 0);
+    EXPECT_NE(cart->position, before);
+    drag(200);
+    EXPECT_GT(cart->speed, 0);
+    // a still step of a drag keeps the circling forward
+    WorldController::Instance->vechielsScene.dollyCart->speed = -0.1f;
+    ui::PointerEventData still;
+    WorldController::Instance->DragDollyCart(&still);
+    EXPECT_GT(cart->speed, 0);
+}
+
+TEST(Showroom, ARecordNamingAVehicleWithNoTemplateShowsTheFirstOwnedWithOneLogLine) {
+    MenuDriver d;
+    RegisterVan(300);
+    PlayerData& p = game::Data::Player();
+    p.vehicle = "Hovercraft";
+    p.vehicleList.push_back({.name = "Van", .attributeList = {}, .paint = 0, .nowChallenge = {}, .bestChallenge = {}});
+    Log::Capture log;
+    OpenShowroom(d);
+    EXPECT_EQ(log.Count("Hovercraft"), 1);
+    EXPECT_EQ(Shown(), "Van");
+    EXPECT_EQ(p.vehicle, "Van");
+}
+
+TEST(Showroom, APriceBeyondAnyBalanceIsRefusedNotWrapped) {
+    MenuDriver d;
+    OpenShowroom(d);
+    game::Vehicle* golf = WorldController::Instance->ShownVehicle();
+    PlayerData& p = game::Data::Player();
+    golf->upgradeCost = 2000000000;
+    p.vehicleList[0].attributeList[0].value = 2;
+    EXPECT_GT(WorldController::UpgradeCost(*golf, game::VehicleAttributeType::Armor), 7000000000LL);
+    p.money = 2147483647;
+    ASSERT_TRUE(d.Click(kRows + "Fuel/UpgradeBtn"));
+    EXPECT_TRUE(NoGOpen());
+    EXPECT_EQ(p.money, 2147483647);
+}
+
+} // namespace
