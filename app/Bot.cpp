@@ -4,6 +4,10 @@
 #include "game/run/GameProfile.h"
 #include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
+#include "game/vehicle/Skill.h"
+#include "game/vehicle/RocketSkill.h"
+#include "game/vehicle/TankSkill.h"
+#include "game/vehicle/TurboSkill.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/Gun.h"
 #include "game/vehicle/ShootingControl.h"
@@ -151,6 +155,48 @@ void Bot::Step() {
     Input::SetGamepadAxis(GamepadAxis::LeftX, stick.x);
     Input::SetGamepadAxis(GamepadAxis::LeftY, stick.y);
     Aim();
+    UseSkill();
+}
+
+int Bot::SkillAmmo() {
+    game::Skill* skill = game::Vehicle::skill.get();
+    if (!skill) return 0;
+    if (auto* r = skill->GetComponentInChildren<game::RocketSkill>()) return r->ammo;
+    if (auto* t = skill->GetComponentInChildren<game::TankSkill>()) return t->ammo;
+    return 0;
+}
+
+void Bot::UseSkill() {
+    game::Skill* skill = game::Vehicle::skill.get();
+    VehicleController* c = game::Vehicle::controller.get();
+    Rigidbody* body = c ? c->rigidbody() : nullptr;
+    game::GameController* gc = game::GameController::Instance;
+    bool want = false;
+    if (skill && skill->type == game::Skill::Types::Active && body && gc && !game::GameController::isFinished &&
+        !game::GameController::isGameover) {
+        const Vector3 at = body->position();
+        const bool turbo = skill->GetComponentInChildren<game::TurboSkill>() != nullptr;
+        if (turbo) {
+            // keep holding while boosting; start only when the line is near and the road ahead is clear
+            const float behind = gc->deadLine ? at.z - gc->deadLine->transform()->position().z : 1e9f;
+            const bool clear = !Physics::Raycast(at + Vector3(0, 0.5f, 2.5f), body->transform()->forward(), 25, 1);
+            want = (skillHeld_ || game::Vehicle::skillReady == 1) && behind < 35 && clear &&
+                   game::Vehicle::fuel > 0.3f * game::Vehicle::baseFuel;
+        } else if (game::Vehicle::skillReady == 1 && game::Vehicle::ammo >= SkillAmmo()) {
+            // a group: two living bodies or more in a lane 12 m wide, 12 to 45 m ahead
+            Physics::OverlapSphereNonAlloc(at + Vector3(0, 0, 28), 18, nearby_, 1 << game::Character::kAliveLayer);
+            int group = 0;
+            for (Collider* col : nearby_) {
+                const Vector3 p = col->bounds().center;
+                if (p.z > at.z + 12 && p.z < at.z + 45 && std::abs(p.x - at.x) < 6) ++group;
+            }
+            want = group >= 2;
+        }
+    }
+    if (want && !skillHeld_) ++skillPresses_;
+    // a shot is a tap: press on one frame, let go on the next
+    skillHeld_ = want && !(skillHeld_ && !skill->GetComponentInChildren<game::TurboSkill>());
+    Input::SetGamepadButton(GamepadButton::South, skillHeld_);
 }
 
 bool Bot::AimAtBoss(Camera& cam, game::ShootingControl& aim) {
@@ -218,6 +264,8 @@ void Bot::Aim() {
             break;
         }
     }
+    // with a rocket or shell skill the gun keeps back what one use costs
+    if (fire && SkillAmmo() > 0 && game::Vehicle::ammo <= static_cast<float>(SkillAmmo())) fire = false;
     Input::SetMouseButton(0, fire);
     if (fire) ++aimedFrames_;
 }

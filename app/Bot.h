@@ -56,6 +56,8 @@ public:
     int resets() const { return resets_; }
     /// frames in which the bot held fire on a target
     int aimedFrames() const { return aimedFrames_; }
+    /// times the bot pressed the skill button
+    int skillPresses() const { return skillPresses_; }
 
     /// share of the vehicle's top speed above which the bot coasts
     static constexpr float kCruiseShare = 0.85f;
@@ -73,6 +75,14 @@ private:
     bool AimAtBoss(engine::Camera& cam, game::ShootingControl& aim);
     /// moves the mouse onto the nearest living body ahead and holds the button on it
     void Aim();
+    /// presses the skill button (the pad's south button) when the skill is ready and
+    /// useful: rockets or a shell at a group of zombies ahead, the turbo held on a clear
+    /// road while the dead line is close
+    void UseSkill();
+    /// ammunition one use of the vehicle's rocket or shell skill costs; 0 for other skills
+    static int SkillAmmo();
+    bool skillHeld_ = false;
+    int skillPresses_ = 0;
 
     BotStyle style_;
     struct Candidate {

@@ -11,6 +11,8 @@
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/enemies/Explode.h"
+#include "game/enemies/Reel.h"
 #include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
@@ -52,10 +54,15 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.started = true;
     float after = -1;
     r.fuelLowest = game::Vehicle::fuel;
+    game::Explode::bodiesBlown = 0;
+    game::Reel::bodiesShredded = 0;
     while (Time::time - start < r.timeBound && (after < 0 || Time::time < after)) {
         Input::BeginFrame();
         const float ammoBefore = game::Vehicle::ammo;
+        const float readyBefore = game::Vehicle::skillReady;
         rt.Frame(kFrame);
+        // a use takes the readiness from full to nothing
+        if (readyBefore == 1 && game::Vehicle::skillReady < 1) ++r.skillUses;
         r.ammoUsed += std::max(0.0f, ammoBefore - game::Vehicle::ammo);
         if (after < 0) r.fuelLowest = std::min(r.fuelLowest, game::Vehicle::fuel);
         if (after < 0 && (GameController::isFinished || GameController::isGameover)) after = Time::time + 3;
@@ -91,6 +98,7 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.damageVomit = game::HazardTally::vomit;
     r.zombiesSpawned = GameController::zombieTotal;
     r.kills = GameController::killCount;
+    r.skillKills = game::Explode::bodiesBlown + game::Reel::bodiesShredded;
     r.damageAttack = game::Vehicle::damageByAttack;
     r.damageCrash = game::Vehicle::damageByCrash;
     r.damageDeadLine = game::Vehicle::damageByDeadLine;

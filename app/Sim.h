@@ -50,6 +50,8 @@ struct SimResult {
     int resets = 0;
     /// zombies spawned and killed
     int zombiesSpawned = 0, kills = 0;
+    /// uses of the vehicle's skill, and bodies its blasts or reel destroyed
+    int skillUses = 0, skillKills = 0;
     /// health the vehicle lost to zombie claws, crashes and the dead line
     float damageAttack = 0, damageCrash = 0, damageDeadLine = 0;
     /// some zombie clung to the vehicle

@@ -133,6 +133,7 @@ int Sim(const SimOptions& o) {
                             {"totalBonusG", r.totalBonusG}, {"badges", r.badges}, {"deadLineZ", r.deadLineZ},
                             {"resetUsed", r.resets > 0}, {"resets", r.resets},
                             {"zombiesSpawned", r.zombiesSpawned}, {"kills", r.kills},
+                            {"skillUses", r.skillUses}, {"skillKills", r.skillKills},
                             {"damage", {{"attack", r.damageAttack}, {"crash", r.damageCrash},
                                         {"deadLine", r.damageDeadLine}}},
                             {"zombieClung", r.zombieClung},
@@ -164,7 +165,8 @@ int Sim(const SimOptions& o) {
             fmt::print("  packs placed/collected: repair={} fuel={} ammo={} loot={} lootG={} fuel end={:.1f} lowest={:.1f}\n",
                        PacksText(r, 0), PacksText(r, 1), PacksText(r, 2), PacksText(r, 3), r.lootG, r.fuelEnd,
                        r.fuelLowest);
-            fmt::print("  shotsFired={} hits={} ammoUsed={:.0f}\n", r.shotsFired, r.shotHits, r.ammoUsed);
+            fmt::print("  shotsFired={} hits={} ammoUsed={:.0f} skillUses={} skillKills={}\n", r.shotsFired, r.shotHits,
+                       r.ammoUsed, r.skillUses, r.skillKills);
             fmt::print("  boss: deployed={} killed={} reward={} damage={:.0f}; bombs={} ({:.0f}) mines={} ({:.0f}) "
                        "vomit={} ({:.0f})\n",
                        r.bossDeployed ? "yes" : "no", r.bossKilled ? "yes" : "no", r.bossReward, r.damageBoss, r.bombs,

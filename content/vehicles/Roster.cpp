@@ -277,6 +277,9 @@ void TankTurret(const Build& b, GameObject* v, int variant) {
     skill->explodePs = Resources::LoadObject("Effects/Blast/" + b.name + "/" + std::to_string(variant + 1));
     skill->fireAudioLocator = "far_effect/tank_fire/diff";
     skill->triggerAudioLocator = "effect/gun_empty";
+    // a kick the heavy truck feels without being thrown off the road (a force of millions
+    // for one physics step would fling it at tens of metres a second)
+    skill->recoilForce = 150000;
     skill->shakePreset = ShakePreset{.strength = 2.6f, .frequency = 11, .sustain = 0.1f, .fadeOut = 0.7f};
     auto* motor = turret->gameObject()->AddComponent<AudioSource>();
     const auto clips = audio::Clips("effect", "turret");

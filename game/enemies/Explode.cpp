@@ -2,6 +2,7 @@
 
 #include "game/audio/AudioBox.h"
 #include "game/audio/AudioOption.h"
+#include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
 #include "game/run/GameController.h"
 #include "game/vehicle/Vehicle.h"
@@ -29,7 +30,16 @@ void Explode::Awake() {
         const bool onLayer3 = layer == Vehicle::kPlayerLayer;
         if (!onLayer3 && (bodyExplodeLayer & (1 << layer)) != 0) {
             // a body blown apart earlier in this blast is already gone from the road
-            if (auto* ch = g->GetComponent<Character>(); ch && !ch->isDead) ch->Explode();
+            if (auto* ch = g->GetComponent<Character>()) {
+                if (!ch->isDead) {
+                    ch->Explode();
+                    ++bodiesBlown;
+                }
+            } else if (Transform* parent = g->transform()->parent();
+                       parent && parent->gameObject()->GetComponent<BossHelicopter>()) {
+                // the boss takes the blast unscaled
+                parent->gameObject()->SendMessageUpwards("ApplyDamage", damage);
+            }
         }
         if (onLayer3 && damagePlayer) {
             if (auto* rb = g->GetComponentInParent<Rigidbody>()) rb->AddExplosionForce(power, at, radius);

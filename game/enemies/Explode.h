@@ -35,6 +35,9 @@ public:
     /// audio locator of the bang
     std::string soundGroup;
 
+    /// living bodies blown apart by blasts since the last reset (the simulator's report)
+    static inline int bodiesBlown = 0;
+
     void Awake() override;
 
 private:

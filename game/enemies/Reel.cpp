@@ -24,7 +24,10 @@ void Reel::OnTriggerEnter(Collider* other) {
     if (!other) return;
     if (other->gameObject()->layer == Character::kAliveLayer) {
         // only character bodies live on this layer
-        if (auto* c = other->GetComponent<Character>(); c && !c->isDead) c->Explode();
+        if (auto* c = other->GetComponent<Character>(); c && !c->isDead) {
+            c->Explode();
+            ++bodiesShredded;
+        }
         return;
     }
     if (!other->attachedRigidbody()) return;

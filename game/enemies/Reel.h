@@ -25,6 +25,8 @@ public:
     engine::Ref<engine::GameObject> bodyExplode;
     /// what is inside the trigger and has a rigid body (living bodies aside)
     std::vector<engine::Ref<engine::Collider>> contactedCollider;
+    /// living bodies shredded by reels since the last reset (the simulator's report)
+    static inline int bodiesShredded = 0;
 
     void Start() override;
     void FixedUpdate() override;

@@ -80,7 +80,7 @@ void TankSkill::ActiveSkill() {
         Vehicle::ammo -= ammo;
         if (VehicleController* c = Vehicle::controller.get())
             if (Rigidbody* rb = c->rigidbody())
-                rb->AddExplosionForce(kRecoilForce, barrel ? barrel->transform()->position() : transform()->position(),
+                rb->AddExplosionForce(recoilForce, barrel ? barrel->transform()->position() : transform()->position(),
                                       kRecoilRadius);
         Vehicle::skillReady = 0;
     } else if (Vehicle::ammo < ammo) {

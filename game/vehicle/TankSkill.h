@@ -21,8 +21,6 @@ public:
     static constexpr float kTurretSpeed = 30;
     /// metres: aim points nearer the barrel are not tracked
     static constexpr float kMinAimDistance = 3;
-    /// the recoil push on the vehicle's body
-    static constexpr float kRecoilForce = 4000000;
     static constexpr float kRecoilRadius = 15;
 
     float cooldown = 10;
@@ -44,6 +42,9 @@ public:
     std::string triggerAudioLocator;
     engine::Ref<engine::AudioSource> turretAudioSource;
     engine::ShakePreset shakePreset;
+    /// the recoil push on the vehicle's body (an explosion force at the barrel); the
+    /// template sets one its body can take
+    float recoilForce = 4000000;
 
     void Start() override;
     void Update() override;

@@ -4,9 +4,12 @@
 
 #include "tests/content/MenuDriver.h"
 
+#include "app/Sim.h"
+
 #include "game/front/DialogModal.h"
 #include "game/world/WorldController.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/DollyPath.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -89,9 +92,13 @@ TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
     d.Key(Key::Escape);
     d.Seconds(0.5f);
 
+    Animator* helper = WorldController::Instance->helperAnimator.get();
+    ASSERT_TRUE(helper);
+    EXPECT_TRUE(helper->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     p.money = 125;
     ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
     EXPECT_FALSE(NoGOpen());
+    EXPECT_TRUE(d.TickUntil([&] { return helper->GetCurrentAnimatorStateInfo(0).IsName("Clap"); }, 10));
     EXPECT_EQ(p.money, 0);
     EXPECT_EQ(p.upgradeCount, 1);
     EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 1);
@@ -277,6 +284,56 @@ TEST(Showroom, APriceBeyondAnyBalanceIsRefusedNotWrapped) {
     ASSERT_TRUE(d.Click(kRows + "Fuel/UpgradeBtn"));
     EXPECT_TRUE(NoGOpen());
     EXPECT_EQ(p.money, 2147483647);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShowroomWalk, APlayerBuysThePickupUpgradesPaintsAndDrivesTheFirstStageWithIt) {
+    PlayerData walked;
+    {
+        MenuDriver d;
+        game::Data::Player().money = 10000;
+        game::Data::Player().Save();
+        d.Open("World");
+        d.Seconds(0.6f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Vehicle"));
+        d.Seconds(0.6f);
+        for (int i = 0; i < 8 && Shown() != "Pickup"; ++i) ASSERT_TRUE(d.Click(kPanel + "NextVehicle"));
+        ASSERT_EQ(Shown(), "Pickup") << "the roster has no Pickup";
+        const game::Vehicle* pickup = WorldController::Instance->ShownVehicle();
+        const int unlock = pickup->unlockCost;
+        ASSERT_TRUE(d.Click(kPanel + "Showroom/Unlock/Button"));
+        const int64_t first = pickup->UpgradePrice(0), second = pickup->UpgradePrice(1);
+        ASSERT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), std::to_string(first) + " G");
+        ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
+        ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
+        ASSERT_TRUE(d.Click(kPanel + "PaintButton"));
+        ASSERT_TRUE(d.Click("Canvas/Modes/Vehicle/BackButton"));
+        d.Seconds(0.6f);
+        walked = game::Data::Load<PlayerData>();
+        EXPECT_EQ(walked.money, 10000 - unlock - first - second);
+    }
+    EXPECT_EQ(walked.vehicle, "Pickup");
+    ASSERT_EQ(walked.vehicleList.size(), 2u);
+    const PlayerData::VehicleData& record = walked.vehicleList[1];
+    EXPECT_EQ(record.name, "Pickup");
+    EXPECT_EQ(Level(record, game::VehicleAttributeType::Weapon), 2);
+    EXPECT_EQ(Level(record, game::VehicleAttributeType::Armor), 0);
+    EXPECT_EQ(record.paint, 1);
+
+    // the next run takes the record as the menu left it
+    testing_support::TempDataDir dir;
+    game::Data::Player() = walked;
+    walked.Save();
+    auto r = deadline::app::PlayStage({.stage = "1.1", .vehicle = "", .seed = 3});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.ended());
+    EXPECT_GT(r.shotsFired, 0);
+    const PlayerData after = game::Data::Load<PlayerData>();
+    EXPECT_EQ(after.vehicle, "Pickup");
+    EXPECT_EQ(after.vehicleList.at(1), record);
 }
 
 } // namespace

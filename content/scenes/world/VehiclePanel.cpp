@@ -5,7 +5,9 @@
 #include "content/scenes/Widgets.h"
 #include "content/scenes/world/WorldPanels.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/DollyPath.h"
+#include "engine/render/Render.h"
 #include "engine/ui/EventTrigger.h"
 
 #include <cmath>
@@ -22,7 +24,7 @@ constexpr float kLookSide = -7.5f, kLookAhead = 1.8f;
 
 /// a bar: the highest level in a dim fill, the level now over it; both grow from the left
 void Bar(Transform* row) {
-    RectTransform* bar = Box("Bar", row, {0, 0.5f}, {96, 0}, {130, 14});
+    RectTransform* bar = Box("Bar", row, {0, 0.5f}, {108, 0}, {120, 14});
     Fill(bar, {0, 0, 0, 0.5f});
     for (auto [name, c] : {std::pair{"Max", Color{0.4f, 0.42f, 0.48f, 1}}, std::pair{"Now", palette::kAccent}}) {
         RectTransform* fill = Stretch(name, bar->transform());
@@ -34,7 +36,7 @@ void Bar(Transform* row) {
 void AttributeRow(Transform* list, game::VehicleAttributeType type, int index, WorldBuild& b) {
     const std::string name = game::VehicleAttributeName(type);
     RectTransform* row = Box(name, list, {0, 1}, {0, -index * kRowHeight}, {380, kRowHeight - 4});
-    Label(Box("Label", row->transform(), {0, 0.5f}, {0, 0}, {92, 36}), "Showroom/" + name, 17, TextAnchor::MiddleLeft,
+    Label(Box("Label", row->transform(), {0, 0.5f}, {0, 0}, {104, 36}), "Showroom/" + name, 16, TextAnchor::MiddleLeft,
           palette::kDim);
     Bar(row->transform());
     Button* up = MenuButton("UpgradeBtn", row->transform(), {1, 0.5f}, {0, 0}, {142, 40}, "", palette::kGo, 14);
@@ -72,6 +74,65 @@ void Dolly(WorldBuild& b) {
         f->follow = cartObject->transform();
         f->lookAt = look->transform();
     }
+}
+
+GameObject* Part(PrimitiveType type, Color c, Vector3 at, Vector3 scale, Transform* parent) {
+    GameObject* g = CreatePrimitive(type, std::make_shared<Material>("Helper", c), parent);
+    g->transform()->SetLocalPosition(at);
+    g->transform()->SetLocalScale(scale);
+    return g;
+}
+
+/// the mechanic beside the platform: stands idle, claps at every purchase
+void Helper(WorldBuild& b) {
+    GameObject* helper = GameObject::Create("Helper", b.stage);
+    helper->transform()->SetPosition({2.9f, 0.1f, -2.0f});
+    helper->transform()->SetEulerAngles({0, -130, 0});
+    const Color overall{0.85f, 0.45f, 0.12f, 1}, skin{0.86f, 0.68f, 0.52f, 1};
+    Part(PrimitiveType::Cube, {0.2f, 0.22f, 0.3f, 1}, {0, 0.45f, 0}, {0.42f, 0.9f, 0.26f}, helper->transform());
+    Part(PrimitiveType::Cube, overall, {0, 1.2f, 0}, {0.5f, 0.62f, 0.3f}, helper->transform());
+    Part(PrimitiveType::Sphere, skin, {0, 1.72f, 0}, {0.34f, 0.36f, 0.34f}, helper->transform());
+    Part(PrimitiveType::Cylinder, {0.9f, 0.75f, 0.15f, 1}, {0, 1.9f, 0}, {0.38f, 0.06f, 0.38f}, helper->transform());
+    for (auto [name, side] : {std::pair{"ArmL", -1.0f}, std::pair{"ArmR", 1.0f}}) {
+        // the shoulder turns, the arm hangs below it
+        GameObject* arm = GameObject::Create(name, helper->transform());
+        arm->transform()->SetLocalPosition({0.32f * side, 1.45f, 0});
+        Part(PrimitiveType::Cube, overall, {0, -0.3f, 0}, {0.14f, 0.6f, 0.14f}, arm->transform());
+        Part(PrimitiveType::Sphere, skin, {0, -0.64f, 0}, {0.15f, 0.15f, 0.15f}, arm->transform());
+    }
+    auto idle = std::make_shared<AnimationClip>();
+    idle->name = "Idle";
+    idle->loop = true;
+    for (const char* arm : {"ArmL", "ArmR"}) idle->SetRotationCurve(arm, {{0, {0, 0, 0}}, {2, {0, 0, 0}}});
+    auto clap = std::make_shared<AnimationClip>();
+    clap->name = "Clap";
+    clap->loop = false;
+    // three claps in front of the chest: arms forward, hands meeting and parting
+    std::vector<std::pair<float, Vector3>> left{{0, {0, 0, 0}}}, right{{0, {0, 0, 0}}};
+    for (int i = 0; i < 3; ++i) {
+        const float t = 0.15f + 0.22f * static_cast<float>(i);
+        left.push_back({t, {-80, 0, 30}});
+        right.push_back({t, {-80, 0, -30}});
+        left.push_back({t + 0.11f, {-80, 0, 8}});
+        right.push_back({t + 0.11f, {-80, 0, -8}});
+    }
+    left.push_back({1.0f, {0, 0, 0}});
+    right.push_back({1.0f, {0, 0, 0}});
+    clap->SetRotationCurve("ArmL", left);
+    clap->SetRotationCurve("ArmR", right);
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "Helper";
+    controller->parameters.push_back({.name = "Clap", .type = AnimatorParameterType::Trigger});
+    AnimatorState idleState{.name = "Idle", .clip = idle};
+    idleState.transitions.push_back({.destination = "Clap", .conditions = {{ConditionMode::If, "Clap"}}, .duration = 0.05f});
+    AnimatorState clapState{.name = "Clap", .clip = clap};
+    clapState.transitions.push_back({.destination = "Idle", .hasExitTime = true, .exitTime = 1, .duration = 0.1f});
+    // a purchase during a clap starts it over
+    clapState.transitions.push_back({.destination = "Clap", .conditions = {{ConditionMode::If, "Clap"}}, .duration = 0.05f});
+    controller->layers.push_back({.name = "Base", .defaultWeight = 1, .states = {idleState, clapState}});
+    auto* animator = helper->AddComponent<Animator>();
+    animator->controller = controller;
+    b.world->helperAnimator = animator;
 }
 
 } // namespace
@@ -126,6 +187,7 @@ void BuildVehiclePanel(RectTransform* panel, WorldBuild& b) {
 
     BackButton(panel, b);
     Dolly(b);
+    Helper(b);
 }
 
 } // namespace content::scenes::world

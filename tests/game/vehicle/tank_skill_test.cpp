@@ -99,7 +99,7 @@ TEST_F(Tank, AShellBlastsWhereTheBarrelPointsAndADryTriggerOnlyClicks) {
     EXPECT_EQ(Vehicle::skillReady, 0);
     EXPECT_EQ(clicks->audioSourceList.size(), 1u);
     Tick();
-    EXPECT_LT(car->GetComponent<Rigidbody>()->velocity().z, -0.5f) << "the recoil";
+    EXPECT_LT(car->GetComponent<Rigidbody>()->velocity().z, -0.1f) << "the recoil pushes it back";
 
     Vehicle::ActiveSkill();
     EXPECT_EQ(FindObjectsOfType<game::Explode>().size(), 1u) << "not ready again yet: no second shell";
