@@ -1,6 +1,7 @@
 #include "app/Bot.h"
 
 #include "game/run/GameController.h"
+#include "game/run/ReplayRecorder.h"
 #include "game/run/GameProfile.h"
 #include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
@@ -122,6 +123,7 @@ void Bot::Step() {
     if (gc && body && !game::GameController::isFinished && !game::GameController::isGameover) {
         if (gc->resetBtn && gc->resetBtn->activeInHierarchy()) {
             if (auto* b = gc->resetBtn->GetComponent<ui::Button>()) {
+                game::ReplayRecorder::NotePress(b->gameObject());
                 b->Press();
                 ++resets_;
             }

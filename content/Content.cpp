@@ -41,6 +41,7 @@ void RegisterAll() {
     packs::Register();
     scenes::RegisterGame();
     scenes::RegisterWorld();
+    scenes::RegisterGarage();
     scenes::RegisterEnter();
     scenes::RegisterStories();
 }

@@ -22,6 +22,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
+#include "game/run/ReplayRecorder.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -179,6 +180,8 @@ void Build() {
     // a stage started straight from the command line skips the menu that grants the first vehicle
     game::MainController::EnsureFirstVehicle();
     SetEnemyLayers();
+    // before anything of the run draws from the generator or schedules by the clock
+    game::ReplayRecorder::BeginRun();
 
     // sky, fog and light; the controller colours them from the stage
     RenderSettings::SetFog(true);

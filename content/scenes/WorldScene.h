@@ -5,5 +5,7 @@ namespace content::scenes {
 
 /// registers the "World" scene
 void RegisterWorld();
+/// registers the "Garage" scene, reached from the world menu's Vehicle mode
+void RegisterGarage();
 
 } // namespace content::scenes

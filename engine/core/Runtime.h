@@ -61,6 +61,10 @@ public:
     int AddHook(Phase phase, std::function<void()> fn, int order = 0);
     void RemoveHook(int id);
 
+    /// game time gathered toward the next physics step; a replay restores it with the clock
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void SetFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
+
     /// The module state of type T, created on first use and destroyed with the runtime
     /// (after every object).
     template <class T>

@@ -278,6 +278,11 @@ std::string Payload(const Replay& rep) {
     Writer w;
     w.Str(rep.gameVersion);
     w.U64(rep.seed);
+    w.U64(rep.seedInc);
+    for (double t : {rep.time, rep.unscaledTime, rep.fixedTime, rep.fixedAccumulator}) w.U64(std::bit_cast<uint64_t>(t));
+    w.SVar(rep.frameCount);
+    w.F32(rep.timeScale);
+    w.Str(rep.record);
     w.Str(rep.stage);
     w.U64(rep.stageHash);
     w.Str(rep.flag);
@@ -334,6 +339,17 @@ std::string Payload(const Replay& rep) {
 bool ReadPayload(Reader& r, Replay& rep) {
     rep.gameVersion = r.Str(128, "the game version");
     rep.seed = r.U64();
+    rep.seedInc = r.U64();
+    for (double* t : {&rep.time, &rep.unscaledTime, &rep.fixedTime, &rep.fixedAccumulator}) {
+        *t = std::bit_cast<double>(r.U64());
+        if (!(*t >= 0 && *t <= kReplayMaxClock)) return r.Fail("the run's clock is out of range");
+    }
+    rep.frameCount = r.SVar();
+    if (rep.frameCount < 0 || rep.frameCount > static_cast<int64_t>(kReplayMaxClock) * 1000)
+        return r.Fail("the run's frame count is out of range");
+    rep.timeScale = r.F32("the time scale");
+    if (r.ok() && (rep.timeScale < 0 || rep.timeScale > 100)) return r.Fail("the time scale is out of range");
+    rep.record = r.Str(kReplayMaxRecord, "the player record");
     rep.stage = r.Str(128, "the stage name");
     rep.stageHash = r.U64();
     rep.flag = r.Str(64, "the scene flag");

@@ -82,7 +82,13 @@ struct Replay {
     static constexpr uint32_t kCheckpointFrames = 60;
 
     std::string gameVersion;
-    uint64_t seed = 0;
+    /// the generator's state when the game scene began to be built
+    uint64_t seed = 0, seedInc = 0;
+    /// the clock when the game scene began to be built, so that times scheduled in the run
+    /// round the same way again
+    double time = 0, unscaledTime = 0, fixedTime = 0, fixedAccumulator = 0;
+    int64_t frameCount = 0;
+    float timeScale = 1;
     /// the stage profile's name and a hash of its data
     std::string stage;
     uint64_t stageHash = 0;
@@ -94,6 +100,9 @@ struct Replay {
     /// the vehicle's attribute levels as the record holds them: (attribute type, level)
     std::vector<std::pair<int32_t, int32_t>> levels;
     int32_t paint = 0;
+    /// the player record (JSON) the run started from: the vehicle, its levels and the maps
+    /// played decide what the run pays
+    std::string record;
     /// stored settings that change play (aiming)
     std::vector<ReplaySetting> settings;
 
@@ -114,6 +123,9 @@ inline constexpr float kReplayMaxFrameTime = 1.0f;
 inline constexpr double kReplayMaxDuration = 6.0 * 3600.0;
 inline constexpr uint32_t kReplayMaxEventsPerFrame = 4096;
 inline constexpr size_t kReplayMaxText = 512;
+inline constexpr size_t kReplayMaxRecord = 256u << 10;
+/// the clock of a run that starts later than this many seconds after launch is not believed
+inline constexpr double kReplayMaxClock = 1e7;
 
 std::string WriteReplay(const Replay& replay);
 

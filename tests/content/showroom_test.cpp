@@ -7,6 +7,7 @@
 #include "app/Sim.h"
 
 #include "game/front/DialogModal.h"
+#include "game/world/GarageController.h"
 #include "game/world/WorldController.h"
 
 #include "engine/anim/Animator.h"
@@ -334,6 +335,54 @@ TEST(ShowroomWalk, APlayerBuysThePickupUpgradesPaintsAndDrivesTheFirstStageWithI
     const PlayerData after = game::Data::Load<PlayerData>();
     EXPECT_EQ(after.vehicle, "Pickup");
     EXPECT_EQ(after.vehicleList.at(1), record);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Garage, PricesShowRoundedChargeTruncatedAndTheRowWraps) {
+    {
+        Runtime rt;
+        content::RegisterAll();
+        game::Vehicle* v = Resources::Load<game::Vehicle>("Vehicles/Golf");
+        ASSERT_TRUE(v);
+        const struct {
+            int cost;
+            float markup;
+            int level;
+            int64_t shown, charged;
+        } cases[] = {{100, 1.25f, 0, 100, 100}, {100, 1.25f, 2, 350, 350}, {10, 1.25f, 1, 23, 22}};
+        for (const auto& c : cases) {
+            v->upgradeCost = c.cost;
+            v->upgradeCostMarkup = c.markup;
+            EXPECT_EQ(game::GarageController::ShownPrice(*v, c.level), c.shown) << c.cost << " at " << c.level;
+            EXPECT_EQ(game::GarageController::ChargedPrice(*v, c.level), c.charged) << c.cost << " at " << c.level;
+        }
+    }
+    MenuDriver d;
+    game::SceneLoader::flag = "";
+    d.Open("World");
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Vehicle"));
+    d.Seconds(0.6f);
+    ASSERT_TRUE(d.Click(kPanel + "GarageButton"));
+    ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Garage"; }, 300));
+    d.Seconds(0.5f);
+    PlayerData& p = game::Data::Player();
+    p.money = 100;
+    ASSERT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"), "100 G");
+    ASSERT_TRUE(d.Click("Canvas/Layout/AttributeList/Armor/UpgradeBtn"));
+    EXPECT_EQ(p.money, 0);
+    EXPECT_EQ(Level(p.vehicleList.at(0), game::VehicleAttributeType::Armor), 1);
+    EXPECT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"), "225 G");
+    // once round the row and back to the first, the camera with it
+    GameObject* cam = GameObject::Find("Camera");
+    const int count = static_cast<int>(Resources::LoadAll<game::Vehicle>("Vehicles").size());
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(d.Click("Canvas/Next"));
+    d.Seconds(0.7f);
+    EXPECT_NEAR(cam->transform()->position().x, 0, 0.01f);
+    EXPECT_EQ(p.vehicle, "Golf");
 }
 
 } // namespace

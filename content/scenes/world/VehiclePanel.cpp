@@ -185,6 +185,9 @@ void BuildVehiclePanel(RectTransform* panel, WorldBuild& b) {
     paint->shortcutKeys = {Key::P};
     paint->shortcutButtons = {GamepadButton::North};
 
+    Button* garage = MenuButton("GarageButton", panel->transform(), {0.5f, 0}, {60, 24}, {170, 56}, "Showroom/Garage");
+    garage->onClick.AddBinding(b.loader, "LoadAsync", std::string("Garage"));
+
     BackButton(panel, b);
     Dolly(b);
     Helper(b);

@@ -1,0 +1,129 @@
+// Recorded runs played again: a bot run's replay verifies, twice alike, and a replay that
+// was tampered with fails on the first thing that went another way.
+
+#include "app/ReplayVerify.h"
+#include "app/Sim.h"
+
+#include "tests/game/data/TempDataDir.h"
+
+#include "engine/core/FileUtil.h"
+#include "game/run/ReplayRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+
+using deadline::app::ReplayCheck;
+using deadline::app::VerifyReplay;
+
+namespace {
+
+/// one bot run of the first stage, recorded, read back from its file
+const game::Replay& Recorded() {
+    static const game::Replay replay = [] {
+        testing_support::TempDataDir dir;
+        const deadline::app::SimResult r = deadline::app::PlayStage({.stage = "1.1", .seed = 11});
+        EXPECT_TRUE(r.ended());
+        const auto bytes = engine::FileUtil::ReadFile(game::ReplayRecorder::lastFile);
+        EXPECT_TRUE(bytes);
+        game::ReplayRead read = game::ReadReplay(bytes ? *bytes : std::string());
+        EXPECT_TRUE(read.replay) << read.error;
+        return read.replay ? *read.replay : game::Replay{};
+    }();
+    return replay;
+}
+
+ReplayCheck Verify(const game::Replay& r) {
+    testing_support::TempDataDir scratch;
+    return VerifyReplay(r);
+}
+
+} // namespace
+
+TEST(Replay, ABotRunVerifiesTheSameTwice) {
+    const game::Replay& rec = Recorded();
+    ASSERT_FALSE(rec.frames.empty());
+    EXPECT_TRUE(rec.outcome.finished || rec.outcome.gameOver);
+    const ReplayCheck first = Verify(rec);
+    const ReplayCheck second = Verify(rec);
+    EXPECT_EQ(first.status, ReplayCheck::Status::Match) << first.message;
+    EXPECT_EQ(second.status, ReplayCheck::Status::Match) << second.message;
+    EXPECT_TRUE(first.outcome == rec.outcome);
+    EXPECT_TRUE(second.outcome == first.outcome);
+    EXPECT_EQ(first.frames, rec.frames.size());
+}
+
+TEST(Replay, ATamperedReplayFailsOnItsFirstDifference) {
+    const game::Replay& rec = Recorded();
+    ASSERT_GT(rec.frames.size(), 600u);
+    // the first frame past 300 in which the stick moves
+    size_t stickFrame = 0;
+    for (size_t i = 300; i < rec.frames.size() && !stickFrame; ++i)
+        for (const game::ReplayEvent& e : rec.frames[i].events)
+            if (e.kind == game::ReplayEvent::Kind::Input && e.input.type == engine::InputEventType::Axis) stickFrame = i;
+    ASSERT_GT(stickFrame, 0u);
+
+    game::Replay input = rec;
+    for (game::ReplayEvent& e : input.frames[stickFrame].events)
+        if (e.input.type == engine::InputEventType::Axis) e.input.value = e.input.value > 0 ? -1.0f : 1.0f;
+    game::Replay dropped = rec;
+    dropped.frames.erase(dropped.frames.begin() + 200);
+    game::Replay seed = rec;
+    seed.seed ^= 1;
+    game::Replay ghost = rec;
+    ghost.frames[400].events.push_back(game::ReplayEvent::Pressed("Canvas/NoSuchButton"));
+    game::Replay stage = rec;
+    stage.stageHash ^= 1;
+    game::Replay version = rec;
+    version.gameVersion = "0.0.1";
+
+    struct Case {
+        const char* name;
+        const game::Replay* replay;
+        ReplayCheck::Status status;
+        /// the difference may not come before this frame
+        size_t notBefore;
+        const char* says;
+    } cases[] = {
+        {"one stick move changed", &input, ReplayCheck::Status::Differs, stickFrame, "differs"},
+        {"a frame removed", &dropped, ReplayCheck::Status::Differs, 200, "differs"},
+        {"the seed edited", &seed, ReplayCheck::Status::Differs, 0, "differs"},
+        {"a press of a button that is not there", &ghost, ReplayCheck::Status::Differs, 400, "NoSuchButton"},
+        {"other stage data", &stage, ReplayCheck::Status::Refused, 0, "other data for stage \"1.1\""},
+        {"another version", &version, ReplayCheck::Status::Refused, 0, "version 0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplayCheck check = Verify(*c.replay);
+        EXPECT_EQ(check.status, c.status) << check.message;
+        EXPECT_NE(check.message.find(c.says), std::string::npos) << check.message;
+        if (c.status == ReplayCheck::Status::Differs) {
+            EXPECT_GE(check.frame, c.notBefore) << check.message;
+            EXPECT_FALSE(check.field.empty());
+        }
+    }
+}
+
+TEST(Replay, TheFolderKeepsTheLastRunsAndTheBestOfEachStage) {
+    testing_support::TempDataDir dir;
+    game::Replay r;
+    r.stage = "1.2";
+    for (int i = 0; i < game::ReplayRecorder::kKeep + 3; ++i) {
+        r.outcome.finished = i == 4;
+        r.outcome.time = static_cast<float>(100 - i);
+        r.outcome.distance = static_cast<float>(i);
+        ASSERT_FALSE(game::ReplayRecorder::Store(r).empty());
+    }
+    const std::string folder = game::ReplayRecorder::Folder();
+    int runs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) runs += e.path().filename().string().starts_with("run-");
+    EXPECT_EQ(runs, game::ReplayRecorder::kKeep);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/run-3.dlr"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/run-23.dlr"));
+    // the one finish stays the best, however far the later runs got
+    const auto best = game::ReadReplay(*engine::FileUtil::ReadFile(folder + "/best-1.2.dlr"));
+    ASSERT_TRUE(best.replay) << best.error;
+    EXPECT_TRUE(best.replay->outcome.finished);
+    EXPECT_EQ(best.replay->outcome.time, 96);
+}
