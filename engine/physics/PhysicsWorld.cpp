@@ -556,12 +556,17 @@ void PhysicsWorld::PreStep(float dt) {
     bool matrixChanged = matrixVersion_ != Physics::matrixVersion();
     matrixVersion_ = Physics::matrixVersion();
 
+    // layers are read afresh every step in which some object's layer changed; a change
+    // re-files the object in the broadphase
+    bool layersChanged = matrixChanged || layerChanges_ != LayerNumber::changes();
+    layerChanges_ = LayerNumber::changes();
+
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Body* b = bodies_[i].get();
-        // layers are read afresh every step; a change re-files the object in the broadphase
         bool relayer = matrixChanged;
-        for (Collider* c : b->colliders)
-            if (c && c->gameObject()->layer != c->cachedLayer) relayer = true;
+        if (layersChanged && !relayer)
+            for (Collider* c : b->colliders)
+                if (c && Mathf::Clamp(static_cast<int>(c->gameObject()->layer), 0, 31) != c->cachedLayer) relayer = true;
         if (relayer && b->inWorld) {
             RemoveFromWorld(b);
             AddToWorld(b);

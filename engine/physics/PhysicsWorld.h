@@ -112,6 +112,7 @@ private:
     int hook_ = 0;
     int64_t steps_ = 0;
     uint64_t matrixVersion_ = 0;
+    uint64_t layerChanges_ = 0;
     Vector3 gravity_{};
     bool dispatching_ = false;
     /// bumped whenever a collider or body leaves the world
