@@ -24,6 +24,7 @@
 #include <vector>
 
 class btDiscreteDynamicsWorld;
+class btCollisionWorld;
 class btCollisionShape;
 
 namespace engine {
@@ -75,6 +76,9 @@ public:
                  bool triggers);
 
     btDiscreteDynamicsWorld* bullet() const;
+    /// the world of query-only colliders, when a query by `mask` and `triggers` may find
+    /// one there; null otherwise
+    btCollisionWorld* QueryWorldFor(int mask, bool triggers) const;
 
 private:
     struct Pair;
@@ -117,6 +121,10 @@ private:
     bool dispatching_ = false;
     /// bumped whenever a collider or body leaves the world
     uint64_t removals_ = 0;
+    /// query-only bodies: all, those that are not triggers, and per layer
+    int queryOnly_ = 0;
+    int queryOnlySolid_ = 0;
+    int queryLayerCounts_[32] = {};
 };
 
 } // namespace engine
