@@ -27,7 +27,29 @@ void RemoveScratch() {
     if (!ScratchFolder().empty()) fs::remove_all(ScratchFolder(), ec);
 }
 
+/// a new empty temporary folder, replacing the scratch folder made before; empty on failure
+std::string NewScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "deadline-scratch-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    if (ScratchFolder().empty()) std::atexit(RemoveScratch);
+    RemoveScratch();
+    ScratchFolder() = pattern;
+    return pattern;
+}
+
 } // namespace
+
+bool UseFreshScratchRecord(std::string* error) {
+    const std::string folder = NewScratchFolder();
+    if (folder.empty()) {
+        if (error) *error = "cannot make a temporary data folder";
+        return false;
+    }
+    engine::Application::SetPersistentDataPath(folder);
+    // read from the empty folder, as a first start reads it
+    game::Data::Player() = game::Data::Load<game::PlayerData>();
+    return true;
+}
 
 bool UseScratchRecord(const std::string& vehicle, int level, std::string* error) {
     auto fail = [&](std::string why) {
@@ -41,11 +63,8 @@ bool UseScratchRecord(const std::string& vehicle, int level, std::string* error)
     auto sheet = content::VehicleSheet::Read(content::VehicleSheet::FileOf(vehicle), &why);
     if (!sheet) return fail("no usable vehicle \"" + vehicle + "\": " + why);
 
-    std::string pattern = (fs::temp_directory_path() / "deadline-scratch-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return fail("cannot make a temporary data folder");
-    if (ScratchFolder().empty()) std::atexit(RemoveScratch);
-    RemoveScratch();
-    ScratchFolder() = pattern;
+    const std::string pattern = NewScratchFolder();
+    if (pattern.empty()) return fail("cannot make a temporary data folder");
 
     // the record and the preferences come along; nothing is written back
     std::error_code ec;

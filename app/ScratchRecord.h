@@ -1,7 +1,7 @@
 #pragma once
-// Playing a vehicle the record may not own, at a chosen attribute level, without touching
-// the saved record: the data folder is copied to a temporary one, the copy's record is
-// given the vehicle, and the game runs on the copy.
+// Playing without touching the saved record: either on a copy of the data folder whose
+// record is given a vehicle at a chosen attribute level, or on an empty folder with a
+// fresh record (a whole campaign from its start).
 
 #include <string>
 
@@ -12,5 +12,10 @@ namespace deadline::app {
 /// with the reason in `error`, when the vehicle has no sheet or the copy cannot be made.
 /// The copy's folder is removed at exit.
 bool UseScratchRecord(const std::string& vehicle, int level, std::string* error);
+
+/// Moves the process onto a new, empty scratch data folder with a fresh player record,
+/// as a first start of the game has it. False, with the reason in `error`, when the
+/// folder cannot be made. The folder is removed at exit.
+bool UseFreshScratchRecord(std::string* error);
 
 } // namespace deadline::app

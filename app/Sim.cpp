@@ -40,8 +40,8 @@ namespace {
 
 const float kFrame = 1.0f / 60.0f;
 
-/// Plays the game scene just loaded until its run ends (and a few seconds more, so that
-/// what the end pays is in the record) or `r.timeBound` seconds of game time pass.
+} // namespace
+
 void PlayLoaded(Runtime& rt, SimResult& r) {
     const float start = Time::time;
     Input::BeginFrame();
@@ -118,8 +118,6 @@ void PlayLoaded(Runtime& rt, SimResult& r) {
     r.simulated = Time::time - start;
 }
 
-} // namespace
-
 SimResult PlayStage(const SimRun& run) {
     SimResult r;
     r.stage = run.stage;
@@ -145,6 +143,7 @@ SimResult PlayStage(const SimRun& run) {
     SceneManager::LoadSceneNow("Game");
     Bot bot(run.style);
     bot.Attach(rt);
+    if (run.onFrame) rt.AddHook(Phase::FrameStart, run.onFrame);
     PlayLoaded(rt, r);
     if (!r.started) {
         r.moneyAfter = game::Data::Load<game::PlayerData>().money;

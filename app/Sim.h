@@ -21,6 +21,8 @@ struct SimRun {
     float timeBound = 0;
     /// how the bot drives
     BotStyle style;
+    /// called at the start of every frame of the run, when set (tests stir the effects with it)
+    std::function<void()> onFrame;
 };
 
 struct SimResult {
@@ -113,6 +115,10 @@ std::vector<ChallengeLap> PlayChallenge(const ChallengeRun& run);
 
 /// the time bound of a stage: twice what the minimum pace allows, and a minute
 float StageTimeBound(int length, float minKPH);
+
+/// Plays the game scene just loaded in `rt` until its run ends (and a few seconds more, so
+/// that what the end pays is in the record) or `r.timeBound` seconds of game time pass.
+void PlayLoaded(engine::Runtime& rt, SimResult& r);
 
 /// Plays one run in a fresh runtime. The data folder must be set before.
 SimResult PlayStage(const SimRun& run);

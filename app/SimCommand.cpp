@@ -1,5 +1,6 @@
 // deadline sim: plays stages headless with the bot and reports each run.
 
+#include "app/Campaign.h"
 #include "app/Commands.h"
 #include "app/ScratchRecord.h"
 #include "app/Sim.h"
@@ -27,6 +28,9 @@ struct SimOptions {
     bool noCoast = false, ignorePacks = false;
     bool challenge = false;
     int laps = 0;
+    bool campaign = false;
+    std::string policy = "balanced";
+    int maxAttempts = 3;
 };
 
 int Challenge(const SimOptions& o) {
@@ -94,6 +98,22 @@ int Sim(const SimOptions& o) {
             return 1;
         }
         engine::Application::SetPersistentDataPath(temp);
+    }
+    if (o.campaign) {
+        // a campaign always starts from a fresh record of its own
+        auto policy = PolicyFromName(o.policy);
+        if (!policy) {
+            fmt::print(stderr, "deadline sim: no policy \"{}\"; the policies are: balanced, speed first, save for the next vehicle\n", o.policy);
+            return 2;
+        }
+        int status = CampaignCommand({.seed = o.seed, .policy = *policy, .maxAttempts = o.maxAttempts,
+                                      .style = {.coast = !o.noCoast, .seekPacks = !o.ignorePacks}},
+                                     o.json);
+        if (!temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(temp, ec);
+        }
+        return status;
     }
     if (!o.vehicle.empty()) {
         // a vehicle named here is played on a scratch copy: the saved record never changes
@@ -205,6 +225,16 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
                  "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
     sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")
         ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    sub.add_flag("--campaign", o.campaign,
+                 "Play the whole campaign from a fresh record (the saved one is never touched): stage after stage, "
+                 "spending the pay in the showroom between runs, a lost stage tried again");
+    sub.add_option("--policy", o.policy,
+                   "With --campaign: how the money is spent: \"balanced\" (the lowest of speed, armour, weapon and "
+                   "fuel first), \"speed first\", \"save for the next vehicle\"")
+        ->capture_default_str();
+    sub.add_option("--max-attempts", o.maxAttempts, "With --campaign: runs of one stage at most before it counts as stalled")
+        ->check(CLI::Range(1, 99))
         ->capture_default_str();
     sub.fallthrough();
     sub.callback([] { ExitStatus() = Sim(o); });

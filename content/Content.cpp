@@ -42,6 +42,7 @@ void RegisterAll() {
     scenes::RegisterGame();
     scenes::RegisterWorld();
     scenes::RegisterGarage();
+    scenes::RegisterQuickStart();
     scenes::RegisterEnter();
     scenes::RegisterStories();
 }

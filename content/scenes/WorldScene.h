@@ -7,5 +7,7 @@ namespace content::scenes {
 void RegisterWorld();
 /// registers the "Garage" scene, reached from the world menu's Vehicle mode
 void RegisterGarage();
+/// registers the "QuickStart" scene, reached from the world menu's Campaign mode
+void RegisterQuickStart();
 
 } // namespace content::scenes

@@ -99,7 +99,7 @@ void CameraShaker::OnDisable() {
 void CameraShaker::Shake(const ShakePreset& preset) {
     Instance in;
     in.preset = preset;
-    for (float& ph : in.phase) ph = Random::Range(0.0f, 2 * Mathf::PI);
+    for (float& ph : in.phase) ph = Random::Effects().Range(0.0f, 2 * Mathf::PI);
     shakes_.push_back(in);
 }
 

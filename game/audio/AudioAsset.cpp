@@ -21,12 +21,12 @@ AudioClipPtr AudioAssetGroup::Select(int i) {
 
 AudioClipPtr AudioAssetGroup::Any() {
     if (clipList.empty()) return nullptr;
-    return Select(engine::Random::Range(0, Size()));
+    return Select(engine::Random::Effects().Range(0, Size()));
 }
 
 AudioClipPtr AudioAssetGroup::Diff() {
     if (clipList.empty()) return nullptr;
-    return Select(Wrap(index + engine::Random::Range(1, Size()), Size()));
+    return Select(Wrap(index + engine::Random::Effects().Range(1, Size()), Size()));
 }
 
 AudioClipPtr AudioAssetGroup::At(int i) {

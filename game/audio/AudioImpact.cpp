@@ -34,7 +34,7 @@ void AudioImpact::OnCollisionEnter(const Collision& collision) {
         option.volume = 1;
     }
     option.point = collision.contacts.empty() ? transform()->position() : collision.contacts.front().point;
-    option.pitch = 1 + Random::Range(-pitchDifference, pitchDifference);
+    option.pitch = 1 + Random::Effects().Range(-pitchDifference, pitchDifference);
     AudioBox::Play(*locator, option);
     activeAt = Time::time + interval;
 }

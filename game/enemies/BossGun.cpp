@@ -75,7 +75,7 @@ void BossGun::Shoot() {
             if (auto* line = trail->GetComponent<LineRenderer>()) {
                 line->useWorldSpace = true;
                 line->SetPositionCount(2);
-                line->SetPosition(0, from + d * (hit.distance * Random::value() * 0.7f));
+                line->SetPosition(0, from + d * (hit.distance * Random::Effects().value() * 0.7f));
                 line->SetPosition(1, hit.point);
             }
             Destroy(trail, kTrailLifetime);
@@ -85,7 +85,7 @@ void BossGun::Shoot() {
 
     if (Light* light = muzzleLight.get()) {
         Tween::Kill(light);
-        light->intensity = Random::Range(damage * 0.25f, damage / 3);
+        light->intensity = Random::Effects().Range(damage * 0.25f, damage / 3);
         Ref<Light> l(light);
         Tween::To<float>(
             light, [l] { return l ? l->intensity : 0.0f; },

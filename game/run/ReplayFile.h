@@ -78,12 +78,15 @@ struct ReplaySetting {
 };
 
 struct Replay {
-    static constexpr uint16_t kFormatVersion = 1;
+    static constexpr uint16_t kFormatVersion = 3;
     static constexpr uint32_t kCheckpointFrames = 60;
 
     std::string gameVersion;
-    /// the generator's state when the game scene began to be built
+    /// the gameplay generator's state when the game scene began to be built
     uint64_t seed = 0, seedInc = 0;
+    /// the effects generator's state at the same moment (colliding particles aside, effects
+    /// change no outcome, but a re-run draws them all the same)
+    uint64_t effectsSeed = 0, effectsInc = 0;
     /// the clock when the game scene began to be built, so that times scheduled in the run
     /// round the same way again
     double time = 0, unscaledTime = 0, fixedTime = 0, fixedAccumulator = 0;
@@ -105,6 +108,9 @@ struct Replay {
     std::string record;
     /// stored settings that change play (aiming)
     std::vector<ReplaySetting> settings;
+    /// what was held when the run began (keys, buttons, the pointer's place, axes): the
+    /// input layer's state, as events, before the first frame
+    std::vector<engine::InputEvent> held;
 
     std::vector<ReplayFrame> frames;
     std::vector<ReplayCheckpoint> checkpoints;

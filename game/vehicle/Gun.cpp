@@ -114,7 +114,7 @@ void Gun::Shoot() {
             if (auto* line = trail->GetComponent<LineRenderer>()) {
                 line->useWorldSpace = true;
                 line->SetPositionCount(2);
-                line->SetPosition(0, m->position() + m->forward() * (hit.distance * Random::value() * 0.7f));
+                line->SetPosition(0, m->position() + m->forward() * (hit.distance * Random::Effects().value() * 0.7f));
                 line->SetPosition(1, hit.point);
             }
             Destroy(trail, kTrailLifetime);

@@ -255,6 +255,47 @@ TEST(BotRun, ASeedReproducesAFightKillForKillAndBodyForBody) {
     EXPECT_EQ(a.bodyPositions, b.bodyPositions) << "every body, living or dead, where it was the first time";
 }
 
+// The boss is fought through the bot's own aiming: the pointer on its lock-on point and
+// the button held, so a hull that the player's aim cannot find fails here.
+TEST(BotRun, OnTheFirstBossStageTheBotShootsTheBossDown) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 2});
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_TRUE(r.bossDeployed);
+    EXPECT_TRUE(r.bossKilled) << "game over (" << r.reason << ") at z = " << r.distance;
+    EXPECT_GT(r.bossReward, 0);
+    EXPECT_GE(r.lootG, r.bossReward) << "the reward is paid into the run's G";
+}
+
+TEST(BotRun, WhatOnlyLooksOrSoundsNeverMovesTheOutcomeOfAFight) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    // stirring a stream each frame stands for any change to an effect (a particle count, a
+    // flicker): on the effects stream the fight must go exactly as before
+    auto fight = [&](std::function<void()> stir) {
+        return PlayStage({.stage = "2.4", .vehicle = vehicle, .seed = 9, .timeBound = 30, .onFrame = std::move(stir)});
+    };
+    const auto plain = fight(nullptr);
+    const auto stirred = fight([] {
+        for (int i = 0; i < 5; ++i) Random::Effects().value();
+    });
+    ASSERT_TRUE(plain.started) << plain.error;
+    ASSERT_GT(plain.kills, 0);
+    EXPECT_EQ(stirred.zombiesSpawned, plain.zombiesSpawned);
+    EXPECT_EQ(stirred.kills, plain.kills);
+    EXPECT_EQ(stirred.shotsFired, plain.shotsFired);
+    EXPECT_FLOAT_EQ(stirred.distance, plain.distance);
+    EXPECT_FLOAT_EQ(stirred.damageAttack, plain.damageAttack);
+    EXPECT_EQ(stirred.bodyPositions, plain.bodyPositions);
+
+    // the same stirring of the gameplay stream does move it, so the comparison above can fail
+    const auto moved = fight([] {
+        for (int i = 0; i < 5; ++i) Random::value();
+    });
+    EXPECT_NE(moved.bodyPositions, plain.bodyPositions);
+}
+
 TEST(SimBounds, TwiceTheMinimumPaceAndAMinute) {
     EXPECT_NEAR(deadline::app::StageTimeBound(400, 20), 2 * 400 / (20 / 3.6f) + 60, 1e-3f);
     EXPECT_GT(deadline::app::StageTimeBound(400, 0), 60) << "a stage without a pace still has a bound";

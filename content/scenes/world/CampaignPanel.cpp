@@ -115,6 +115,10 @@ void BuildCampaignPanel(RectTransform* panel, WorldBuild& b) {
     next->onClick.AddBinding(b.world, "NextMap");
     b.world->campaignScene.prevBtn = prev;
     b.world->campaignScene.nextBtn = next;
+    // straight to a run with a vehicle of the player's choice
+    Button* quick = MenuButton("QuickStartButton", panel->transform(), {1, 0}, {-24, 24}, {240, 56}, "World/QuickStart",
+                               palette::kGo);
+    quick->onClick.AddBinding(b.loader, "LoadAsync", std::string("QuickStart"));
     BackButton(panel, b);
 }
 

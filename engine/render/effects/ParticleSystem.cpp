@@ -60,18 +60,16 @@ private:
     int stepHook_ = 0, frameHook_ = 0;
 };
 
-float Draw01() { return Random::value(); }
-
 // clock values this close to a moment count as on it (rounding of summed steps)
 constexpr double kSlack = 1e-6;
 
 } // namespace
 
-float MinMax::Draw() const { return range ? Random::Range(constantMin, constantMax) : constant; }
+float MinMax::Draw(Random::Generator& g) const { return range ? g.Range(constantMin, constantMax) : constant; }
 
-Color MinMaxColor::Draw() const {
+Color MinMaxColor::Draw(Random::Generator& g) const {
     if (!range) return color;
-    return Color::Lerp(color, colorMax, Draw01());
+    return Color::Lerp(color, colorMax, g.value());
 }
 
 // ---- lifecycle and control ------------------------------------------------------------
@@ -143,13 +141,18 @@ void ParticleSystem::Emit(int count) {
 
 // ---- emission --------------------------------------------------------------------------
 
+Random::Generator& ParticleSystem::Stream() const {
+    return collision.enabled ? Random::Gameplay() : Random::Effects();
+}
+
 void ParticleSystem::EmitOne() {
     if (static_cast<int>(particles_.size()) >= main.maxParticles) return;
+    Random::Generator& rng = Stream();
     Vector3 pos{}, dir{0, 0, 1};
     if (shape.enabled) {
         switch (shape.shapeType) {
         case ParticleSystemShapeType::Cone: {
-            Vector2 u = Random::insideUnitCircle();
+            Vector2 u = rng.insideUnitCircle();
             float r = u.magnitude();
             float theta = shape.angle * Mathf::Deg2Rad * r;
             Vector2 out = r > 1e-6f ? u / r : Vector2{0, 0};
@@ -158,19 +161,19 @@ void ParticleSystem::EmitOne() {
             break;
         }
         case ParticleSystemShapeType::Sphere: {
-            Vector3 v = Random::insideUnitSphere();
+            Vector3 v = rng.insideUnitSphere();
             pos = v * shape.radius;
-            dir = v.sqrMagnitude() > 1e-12f ? v.normalized() : Random::onUnitSphere();
+            dir = v.sqrMagnitude() > 1e-12f ? v.normalized() : rng.onUnitSphere();
             break;
         }
         case ParticleSystemShapeType::Box:
-            pos = Vector3(Random::Range(-0.5f, 0.5f) * shape.scale.x, Random::Range(-0.5f, 0.5f) * shape.scale.y,
-                          Random::Range(-0.5f, 0.5f) * shape.scale.z);
+            pos = Vector3(rng.Range(-0.5f, 0.5f) * shape.scale.x, rng.Range(-0.5f, 0.5f) * shape.scale.y,
+                          rng.Range(-0.5f, 0.5f) * shape.scale.z);
             dir = Vector3::forward();
             break;
         }
         if (shape.randomDirectionAmount > 0)
-            dir = Vector3::Lerp(dir, Random::onUnitSphere(), Mathf::Clamp01(shape.randomDirectionAmount)).normalized();
+            dir = Vector3::Lerp(dir, rng.onUnitSphere(), Mathf::Clamp01(shape.randomDirectionAmount)).normalized();
         Quaternion q = Quaternion::Euler(shape.rotation);
         pos = q * pos + shape.position;
         dir = q * dir;
@@ -182,12 +185,12 @@ void ParticleSystem::EmitOne() {
     }
     Particle p;
     p.position = pos;
-    p.velocity = dir * main.startSpeed.Draw();
-    p.startLifetime = std::max(0.0f, main.startLifetime.Draw());
+    p.velocity = dir * main.startSpeed.Draw(rng);
+    p.startLifetime = std::max(0.0f, main.startLifetime.Draw(rng));
     p.remainingLifetime = p.startLifetime;
-    p.size = main.startSize.Draw();
-    p.color = main.startColor.Draw();
-    p.randomSeed = Random::NextUInt();
+    p.size = main.startSize.Draw(rng);
+    p.color = main.startColor.Draw(rng);
+    p.randomSeed = rng.NextUInt();
     if (p.startLifetime > 0) particles_.push_back(p);
 }
 
@@ -197,7 +200,7 @@ void ParticleSystem::RunBursts(double from, double to) {
         for (int k = 0; k < std::max(1, b.cycleCount); ++k) {
             double at = static_cast<double>(b.time) + k * static_cast<double>(b.repeatInterval);
             if (at < from - kSlack || at >= to - kSlack) continue;
-            if (b.probability < 1 && Draw01() > b.probability) continue;
+            if (b.probability < 1 && Stream().value() > b.probability) continue;
             Emit(b.count);
         }
     }

@@ -9,11 +9,13 @@
 // otherwise), new particles are emitted (rate over time and bursts), then every
 // particle ages, falls by the gravity modifier and moves.
 //
-// Every random draw goes through engine::Random.
+// Every random draw goes through engine::Random: the gameplay stream for systems
+// that collide, the effects stream for the rest.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,7 +41,7 @@ struct MinMax {
         m.range = true;
         return m;
     }
-    float Draw() const;
+    float Draw(Random::Generator& g) const;
 };
 
 /// A colour, or a range between two colours drawn per particle.
@@ -50,7 +52,7 @@ struct MinMaxColor {
 
     MinMaxColor() = default;
     MinMaxColor(Color c) : color(c), colorMax(c) {}
-    Color Draw() const;
+    Color Draw(Random::Generator& g) const;
 };
 
 enum class ParticleSystemSimulationSpace { Local, World };
@@ -243,6 +245,9 @@ private:
     template <class F>
     void ForEachSystem(bool withChildren, F fn);
     void EmitOne();
+    /// colliding particles can hit what gameplay sees, so they draw from the gameplay stream;
+    /// the rest are looks only and draw from the effects stream
+    Random::Generator& Stream() const;
     void RunBursts(double from, double to);
     /// sweeps the particle from `from` to its new position (both in the
     /// simulation space); false when the hit killed it

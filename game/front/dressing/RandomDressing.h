@@ -1,8 +1,8 @@
 #pragma once
 // Components that vary a piece of scenery at random when it is created or first
 // runs: which child is shown, its mesh and material, its turn, its size, its place.
-// Every draw goes through the run's one seeded generator, so a seed reproduces the
-// look of a run as well as its play.
+// Every draw goes through the run's gameplay generator (what is dressed may carry
+// colliders), so a seed reproduces the look of a run as well as its play.
 
 #include "engine/core/Engine.h"
 #include "engine/render/Material.h"

@@ -54,7 +54,7 @@ void ParticleSystemListFlicker::Start() {
 
 void ParticleSystemListFlicker::Update() {
     const size_t room = static_cast<size_t>(std::max(1, smoothing));
-    const float r = Random::Range(1.0f, factor);
+    const float r = Random::Effects().Range(1.0f, factor);
     if (smoothQueue.size() < room) {
         smoothQueue.push_back(r);
     } else {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace engine;
 
@@ -99,4 +100,32 @@ TEST(Random, RangesHitTheirEndsAndASeedRepeats) {
     Random::InitState(7);
     EXPECT_EQ(Random::value(), a);
     EXPECT_EQ(Random::Range(0, 1000), b);
+}
+
+TEST(Random, TheEffectsStreamIsSeededAlongsideAndLeavesGameplayAlone) {
+    // the gameplay stream of a seed is what it always was, however much the effects draw
+    Random::InitState(9);
+    std::vector<uint32_t> plain;
+    for (int i = 0; i < 8; ++i) plain.push_back(Random::NextUInt());
+    Random::InitState(9);
+    std::vector<uint32_t> stirred;
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < i * 3 + 1; ++k) Random::Effects().value();
+        stirred.push_back(Random::NextUInt());
+    }
+    EXPECT_EQ(plain, stirred);
+
+    // the effects stream is a function of the seed too, and not a copy of the gameplay one
+    Random::InitState(9);
+    const Random::State effects = Random::GetEffectsState();
+    const uint32_t e = Random::Effects().NextUInt();
+    EXPECT_NE(e, plain[0]);
+    Random::InitState(9);
+    EXPECT_EQ(Random::Effects().NextUInt(), e);
+    Random::InitState(10);
+    EXPECT_NE(Random::GetEffectsState(), effects);
+
+    // a saved effects state replays its stream
+    Random::SetEffectsState(effects);
+    EXPECT_EQ(Random::Effects().NextUInt(), e);
 }

@@ -21,6 +21,9 @@ Replay Header() {
     Replay r;
     r.gameVersion = "0.1.0";
     r.seed = 0x1234'5678'9abc'def0ull;
+    r.seedInc = 0x55;
+    r.effectsSeed = 0x0fed'cba9'8765'4321ull;
+    r.effectsInc = 0x77;
     r.stage = "1.3";
     r.stageHash = 0xfeed'beefull;
     r.vehicle = "Golf";
@@ -31,6 +34,9 @@ Replay Header() {
     aim.type = game::ReplaySetting::Type::Float;
     aim.floatValue = 1.25f;
     r.settings.push_back(aim);
+    r.held = {InputEvent::KeyEvent(engine::Key::W, true), InputEvent::Pointer(InputEventType::PointerMove, -1, {320.5f, 200}),
+              InputEvent::Pointer(InputEventType::PointerDown, 3, {100, 90}),
+              InputEvent::AxisEvent(engine::GamepadAxis::LeftX, 0.5f)};
     return r;
 }
 
@@ -58,12 +64,23 @@ Replay PlayedRun(int frames) {
 void ExpectSame(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.gameVersion, b.gameVersion);
     EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.seedInc, b.seedInc);
+    EXPECT_EQ(a.effectsSeed, b.effectsSeed);
+    EXPECT_EQ(a.effectsInc, b.effectsInc);
     EXPECT_EQ(a.stage, b.stage);
     EXPECT_EQ(a.stageHash, b.stageHash);
     EXPECT_EQ(a.vehicle, b.vehicle);
     EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.paint, b.paint);
     EXPECT_EQ(a.settings, b.settings);
+    ASSERT_EQ(a.held.size(), b.held.size());
+    for (size_t i = 0; i < a.held.size(); ++i) {
+        EXPECT_EQ(a.held[i].type, b.held[i].type);
+        EXPECT_EQ(a.held[i].key, b.held[i].key);
+        EXPECT_EQ(a.held[i].pointerId, b.held[i].pointerId);
+        EXPECT_EQ(a.held[i].position, b.held[i].position);
+        EXPECT_EQ(a.held[i].value, b.held[i].value);
+    }
     EXPECT_EQ(a.checkpoints, b.checkpoints);
     EXPECT_TRUE(a.outcome == b.outcome);
     ASSERT_EQ(a.frames.size(), b.frames.size());

@@ -241,6 +241,29 @@ TEST_F(ParticleTest, SeedReproducesTheParticles) {
     EXPECT_NE(run(42), run(43));
 }
 
+TEST_F(ParticleTest, OnlyCollidingSystemsDrawFromTheGameplayStream) {
+    // a system that touches nothing is looks only: however many it emits, play stays the same
+    ParticleSystem* looks = Make("Looks");
+    looks->main.startSpeed = MinMax::Between(1, 5);
+    looks->main.startColor.range = true;
+    looks->shape.shapeType = ParticleSystemShapeType::Sphere;
+    looks->shape.randomDirectionAmount = 0.5f;
+    const Random::State gameplay = Random::GetState();
+    const Random::State effects = Random::GetEffectsState();
+    looks->Emit(50);
+    EXPECT_EQ(Random::GetState(), gameplay);
+    EXPECT_NE(Random::GetEffectsState(), effects);
+
+    // one whose particles can strike colliders decides what gets hit, so it draws for play
+    ParticleSystem* hits = Make("Hits");
+    hits->main.startSpeed = MinMax::Between(1, 5);
+    hits->collision.enabled = true;
+    const Random::State effectsBefore = Random::GetEffectsState();
+    hits->Emit(5);
+    EXPECT_NE(Random::GetState(), gameplay);
+    EXPECT_EQ(Random::GetEffectsState(), effectsBefore);
+}
+
 TEST_F(ParticleTest, PlayOnAwakeAndMaxParticles) {
     auto* ps = GameObject::Create("Auto")->AddComponent<ParticleSystem>();
     EXPECT_TRUE(ps->isPlaying());
