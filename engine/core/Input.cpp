@@ -133,10 +133,7 @@ void Input::BeginFrame() {
     }
 }
 
-void Input::Push(const InputEvent& pushed) {
-    InputEvent e = pushed;
-    if (e.IsPointer()) e.position = {QuantizePointer(e.position.x), QuantizePointer(e.position.y)};
-    if (e.type == InputEventType::Axis && std::isfinite(e.value)) e.value = QuantizeAxis(e.value < -1 ? -1 : (e.value > 1 ? 1 : e.value));
+void Input::Push(const InputEvent& e) {
     switch (e.type) {
     case InputEventType::KeyDown:
     case InputEventType::KeyUp: {
@@ -191,13 +188,12 @@ void Input::Push(const InputEvent& pushed) {
         s.text += e.text;
         break;
     }
-    if (s.events.size() < kMaxEventsPerFrame) s.events.push_back(std::move(e));
+    if (s.events.size() < kMaxEventsPerFrame) s.events.push_back(e);
 }
 
 void Input::SetKey(Key k, bool down) { Push(InputEvent::KeyEvent(k, down)); }
 
 void Input::SetMousePosition(Vector2 p) {
-    p = {QuantizePointer(p.x), QuantizePointer(p.y)};
     if (p != s.mouse) Push(InputEvent::Pointer(InputEventType::PointerMove, -1, p));
 }
 

@@ -188,9 +188,8 @@ TEST(Replay, ARunEnteredFromTheStageMapAndWatchedAtOnceVerifies) {
 }
 
 TEST(Replay, ABotRunEnteredFromTheStageMapVerifiesWhereTheMenuWasNeverBuilt) {
-    // the world scene's bodies came and went in the physics world, and its templates were
-    // built, before the stage was built in one of its frames; the verifier builds the stage
-    // in a runtime that never saw any of them
+    // the world scene's bodies came and went in the physics world before the stage was built
+    // in one of its frames; the verifier builds the stage in a runtime that never saw them
     game::Replay rec;
     {
         menu_test::MenuDriver d;

@@ -48,11 +48,8 @@ Replay PlayedRun(int frames) {
         ReplayFrame f;
         f.dt = i % 7 == 0 ? 1.0f / 30.0f : 1.0f / 60.0f;
         const float t = static_cast<float>(i) / 60.0f;
-        // the input layer's steps, as it delivers them
-        const float stick = engine::Input::QuantizeAxis(std::sin(t));
-        f.events.push_back(ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, stick)));
-        const float y = engine::Input::QuantizePointer(300 + t);
-        if (i % 30 == 0) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerDown, -1, {640, y})));
+        f.events.push_back(ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, std::sin(t))));
+        if (i % 30 == 0) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerDown, -1, {640, 300 + t})));
         if (i % 30 == 15) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerUp, -1, {641.5f, 301})));
         if (i % 600 == 5) f.events.push_back(ReplayEvent::Of(InputEvent::KeyEvent(engine::Key::Space, true)));
         if (i % 900 == 9) f.events.push_back(ReplayEvent::Pressed("Canvas/ResetBtn"));
@@ -146,19 +143,10 @@ TEST(ReplayFile, RunsOfEveryLengthReadBackBitForBit) {
     }
 }
 
-TEST(ReplayFile, TheSmallestFrameTimeAndTheInputLayersExtremesSurvive) {
+TEST(ReplayFile, ANegativeZeroAndTheSmallestFrameTimeSurvive) {
     Replay run = Header();
-    using engine::Input;
-    // a negative zero is never delivered: the input layer makes it zero
-    EXPECT_EQ(std::bit_cast<uint32_t>(Input::QuantizeAxis(-0.0f)), 0u);
-    const float stops[] = {Input::QuantizeAxis(-1), Input::QuantizeAxis(1), Input::QuantizeAxis(1.0f / 4096), 0};
-    int i = 0;
-    for (float dt : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0f / 60.0f, 1.0f}) {
-        const float v = stops[i++];
-        run.frames.push_back({dt, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftY, v)),
-                                   ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 5,
-                                                                       {Input::QuantizePointer(16383.9375f * v), -0.0625f}))}});
-    }
+    for (float dt : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0f / 60.0f, 1.0f})
+        run.frames.push_back({dt, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftY, -0.0f))}});
     const game::ReplayRead read = game::ReadReplay(game::WriteReplay(run));
     ASSERT_TRUE(read.replay) << read.error;
     ExpectSame(run, *read.replay);
@@ -200,7 +188,7 @@ TEST(ReplayFile, DamagedOrAbsurdFilesAreRefusedWithAReason) {
         {"a negative frame time", withFrames({{-0.01f, {}}}), "impossible frame time"},
         {"a frame time that is not a number", withFrames({{nan, {}}}), "not a number"},
         {"an axis beyond its stop", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, 3))}}}), "out of range in frame 0"},
-        {"a pointer beyond any screen", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 0, {3e6f, 1}))}}}), "a pointer position is out of range"},
+        {"a pointer at no place", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 0, {nan, 1}))}}}), "not a number"},
         {"a press of nothing", withFrames({{0.01f, {ReplayEvent::Pressed("")}}}), "names no button"},
         {"a run of seven hours", withFrames(std::vector<ReplayFrame>(7 * 3600, ReplayFrame{1.0f, {}})), "longer than any run"},
     };
