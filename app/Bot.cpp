@@ -54,9 +54,28 @@ bool Bot::Needs(int type) {
     switch (static_cast<game::Supplement::Type>(type)) {
         case game::Supplement::Type::Fuel: return Vehicle::fuel < 0.5f * Vehicle::baseFuel;
         case game::Supplement::Type::Repair: return Vehicle::health < 0.5f * Vehicle::baseHealth;
+        case game::Supplement::Type::Ammo: return Vehicle::ammo < 0.5f * Vehicle::baseAmmo;
         case game::Supplement::Type::Loot: return true;
         default: return false;
     }
+}
+
+int Bot::BossReserve() {
+    const game::GameProfile* profile = game::GameController::gameProfile;
+    if (!profile || !profile->boss || game::GameController::bossKillCount > 0) return 0;
+    game::ShootingControl* aim = game::ShootingControl::Instance;
+    const float damage = aim && aim->gun ? aim->gun->damage : 0;
+    if (damage <= 0) return 0;
+    // the boss in the air, else the one still to come; its first zero only breaks it off,
+    // and one more hit in its last rocket pass brings it down
+    float health = 0;
+    if (game::BossHelicopter* boss = game::BossHelicopter::current.get(); boss && !boss->isDead)
+        health = boss->finalAttack ? 0 : boss->health;
+    else if (auto* templ = profile->boss.Get<game::BossHelicopter>())
+        health = templ->health;
+    else
+        return 0;
+    return static_cast<int>(std::ceil((std::ceil(health / damage) + 1) * kBossMissFactor)) + kBossSpareShots;
 }
 
 bool Bot::FindPack(Vector3 position, Vector3& pack) {
@@ -234,9 +253,10 @@ void Bot::Aim() {
     if (aim && aim->gun && c && c->rigidbody() && cam && !game::GameController::isFinished &&
         !game::GameController::isGameover && game::GameController::visibility > 0) {
         const Vector3 from = c->rigidbody()->position();
-        const game::GameProfile* profile = game::GameController::gameProfile;
-        const bool bossAhead = profile && profile->boss && game::GameController::bossKillCount == 0;
-        const bool lowAmmo = game::Vehicle::ammo < game::Vehicle::baseAmmo * kBossAmmoReserve;
+        // on a boss stage ammunition is short: only zombies in the vehicle's way or about to
+        // reach it are shot, and none once no more than the boss's shots are left
+        const int reserve = BossReserve();
+        const bool keepForBoss = reserve > 0 && game::Vehicle::ammo <= static_cast<float>(reserve);
         Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
                                        1 << game::Character::kAliveLayer);
         candidates_.clear();
@@ -245,8 +265,9 @@ void Bot::Aim() {
             if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
-            // with a boss still to come, ammunition is kept for it: only zombies close by
-            if (bossAhead && (at.z > from.z + kBossStageZombieRange || lowAmmo)) continue;
+            if (reserve > 0 && (keepForBoss || at.z > from.z + kBossStageZombieRange ||
+                                std::abs(at.x - from.x) > kBossStageLane))
+                continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())

@@ -28,18 +28,25 @@ struct BotStyle {
 
 class Bot {
 public:
-    /// metres: on a boss stage, before the boss is down, the bot shoots only zombies this close
-    static constexpr float kBossStageZombieRange = 18;
-    /// share of the full ammunition below which zombies are left alone for the boss
-    static constexpr float kBossAmmoReserve = 0.6f;
+    /// metres: on a boss stage, before the boss is down, only zombies this close ahead and this
+    /// near the vehicle's line are shot
+    static constexpr float kBossStageZombieRange = 20;
+    static constexpr float kBossStageLane = 5;
+    /// the reserve of shots kept for a boss still to come or still flying: the hits its
+    /// health takes with the vehicle's gun, times this for misses, plus kBossSpareShots
+    static constexpr float kBossMissFactor = 1.3f;
+    static constexpr int kBossSpareShots = 4;
     explicit Bot(BotStyle style = {}) : style_(style) {}
 
     /// the stick (x across, y along the road) for a vehicle at `position` moving at `velocity`
     static engine::Vector2 Steer(engine::Vector3 position, engine::Vector3 velocity);
     /// the same, for a line toward the point (x, z) instead of the centre line
     static engine::Vector2 SteerTo(engine::Vector3 position, engine::Vector3 velocity, float x, float z);
-    /// Whether a pack of `type` (a Supplement::Type) helps now: fuel or health below half, any loot.
+    /// Whether a pack of `type` (a Supplement::Type) helps now: fuel, health or ammunition
+    /// below half, any loot.
     static bool Needs(int type);
+    /// shots to keep for the stage's boss (0: none to come, or it is down)
+    static int BossReserve();
     /// The pack to go for: of those the vehicle needs that lie ahead within a turn it can
     /// make, on its level, with ground and nothing to crash into (nor zombies) on the way,
     /// around it and on the way back to the centre line, the nearest one that restores a

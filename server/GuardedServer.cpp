@@ -524,7 +524,14 @@ struct GuardedServer::Gate {
                 c->requestEnd = c->headEnd = c->bodyLength = 0;
                 c->continueSent = c->inRequest = false;
                 c->deadline = Clock::now() + Seconds(options.idleSeconds);
-                if (!NextAtOnce(c)) break;
+                // keeping the connection would let a few busy clients hold every worker while
+                // others wait their turn for as long as those keep sending
+                bool othersWaiting;
+                {
+                    std::lock_guard lock(mutex);
+                    othersWaiting = !ready.empty();
+                }
+                if (othersWaiting || !NextAtOnce(c)) break;
             }
             if (!c) continue;
             std::lock_guard lock(mutex);

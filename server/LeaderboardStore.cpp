@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 
 namespace leaderboard {
 namespace {
@@ -41,6 +42,11 @@ const char* const kMigrations[] = {
     // a player's history per vehicle, newest last: the previous log and the trimming
     R"sql(
     CREATE INDEX logs_by_player ON logs (guid, vehicle, id);
+    )sql",
+    // deleting a log checks that no best row points at it: without this a scan of every
+    // best row, on each trimmed log
+    R"sql(
+    CREATE INDEX best_by_log ON best (log_id);
     )sql",
 };
 static_assert(std::size(kMigrations) == LeaderboardStore::kSchemaVersion);
@@ -236,8 +242,12 @@ LeaderboardStore::AddResult LeaderboardStore::AddLog(const Challenge& log, const
 void LeaderboardStore::Write() {
     std::string error;
     std::unique_ptr<Connection> c = Acquire(&error);
-    // the checkpoints (and their syncs) run on a thread of their own, off the writer's path
-    if (c) sqlite3_exec(c->db(), "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    // the checkpoints (and their syncs) run on a thread of their own, off the writer's path;
+    // a log file that a long reader let grow is cut back when it starts over
+    if (c)
+        sqlite3_exec(c->db(),
+                     ("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" + std::to_string(kWalFileLimit)).c_str(),
+                     nullptr, nullptr, nullptr);
     checkpointer_ = std::thread([this] { Checkpoint(); });
     std::vector<Job*> batch;
     for (;;) {
@@ -260,6 +270,17 @@ void LeaderboardStore::Write() {
         }
         written_.notify_all();
         batch.clear();
+        if (c && walCatchUp_.load()) {
+            // Under steady load a commit lands during every pass of the checkpointer, so the
+            // log is never copied to its end and never starts over: it would grow without
+            // bound. Copying what the last pass left behind takes the writer a moment (the
+            // callers of the next batch wait for it, rarely); its next commit then starts the
+            // log from the top.
+            int frames = 0, copied = 0;
+            if (sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK &&
+                copied == frames)
+                walCatchUp_.store(false);
+        }
     }
 }
 
@@ -376,7 +397,9 @@ void LeaderboardStore::Checkpoint() {
         done = generation_.load();
         lock.unlock();
         // PASSIVE: copies what no reader still needs and never waits for the writer
-        sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int frames = 0;
+        sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+        if (frames > walPagesBeforeCatchUp_) walCatchUp_.store(true);
         lock.lock();
     }
 }

@@ -26,7 +26,7 @@ using Challenge = game::PlayerData::VehicleData::Challenge;
 class LeaderboardStore {
 public:
     /// the schema this build writes; older files are migrated on open
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     /// logs kept per player and vehicle by default
     static constexpr int kHistoryPerPlayer = 50;
 
@@ -53,6 +53,12 @@ public:
     uint64_t Generation() const { return generation_.load(); }
     /// logs kept per player and vehicle; set before the first AddLog
     void SetHistoryPerPlayer(int n) { historyPerPlayer_ = n < 1 ? 1 : n; }
+    /// pages in the write-ahead log past which the writer copies it to its end (tests)
+    void SetWalPagesBeforeCatchUp(int pages) { walPagesBeforeCatchUp_ = pages < 1 ? 1 : pages; }
+    /// 64 MiB of 4 KiB pages: at full load the writer pauses for it about once a second
+    static constexpr int kWalPagesBeforeCatchUp = 16384;
+    /// bytes to which the write-ahead log file is cut back when it starts over
+    static constexpr int64_t kWalFileLimit = 128ll << 20;
 
 private:
     struct Connection;
@@ -74,6 +80,9 @@ private:
 
     int historyPerPlayer_ = kHistoryPerPlayer;
     std::atomic<uint64_t> generation_{0};
+    std::atomic<int> walPagesBeforeCatchUp_{kWalPagesBeforeCatchUp};
+    /// set by the checkpointer when the log has grown long; the writer then finishes it
+    std::atomic<bool> walCatchUp_{false};
     std::mutex writeMutex_;
     std::condition_variable queued_, written_, checkpointDue_;
     std::vector<Job*> queue_;

@@ -69,6 +69,7 @@ GameObject* BuildBlast(const BlastTuning& t) {
     blast->upwardsModifier = 1;
     blast->damagePlayer = t.damagePlayer;
     blast->soundGroup = t.soundGroup;
+    blast->tally = t.tally;
     blast->bodyExplodeLayer = 1 << game::Character::kAliveLayer;
     blast->explodeForceLayer = 1 << game::Character::kDeadLayer;
     g->AddComponent<TimedDestroy>()->seconds = 2.5f;

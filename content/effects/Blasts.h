@@ -3,6 +3,8 @@
 // Explode that does the damage once, as the effect appears. The effect removes itself
 // when its smoke has cleared.
 
+#include "game/enemies/HazardTally.h"
+
 #include "engine/core/Engine.h"
 
 #include <string>
@@ -18,6 +20,8 @@ struct BlastTuning {
     float size = 2;
     bool damagePlayer = false;
     std::string soundGroup = "far_effect/explosion/diff";
+    /// whose damage to the vehicle it counts as
+    game::HazardTally::Source tally = game::HazardTally::Source::None;
 };
 
 /// the effect object itself (used by template builders)

@@ -7,11 +7,12 @@
 //   EnterBack    in from behind to hover ahead of the vehicle to one side (the root
 //                is 15–20 m to a side); in range it opens the attack area and fires, then hovers
 //   Leave        climbs away ahead; fire stops and the attack area closes
-//   EnterRocket  dives in from ahead, nose to the vehicle, hovers 40 m in front and
+//   EnterRocket  dives in from ahead, nose to the vehicle, hovers 34 m in front and
 //                fires its rockets
 //
-// The hull is the shootable part (on the living-body layer, which the player's shots
-// and blasts reach) with the lock-on point above its cockpit.
+// The hull is on the living-body layer, which blasts reach; a trigger copy of its outline
+// on the body-part layer carries the receiver that the player's aim and shots find, with
+// the lock-on point above the cockpit.
 
 #include "content/effects/GunEffects.h"
 #include "content/enemies/Enemies.h"
@@ -139,7 +140,7 @@ AnimatorState State(const char* name, std::shared_ptr<AnimationClip> clip) {
 const Vector3 kAway{0, 45, 160};
 // ahead of the vehicle and to its side (the root is), where the chase camera sees it
 const Vector3 kBeside{0, 10, 22};
-const Vector3 kAhead{0, 10, 40};
+const Vector3 kAhead{0, 14, 34};
 
 std::shared_ptr<const AnimatorController> Controller() {
     static const std::shared_ptr<const AnimatorController> shared = [] {
@@ -178,12 +179,14 @@ std::shared_ptr<const AnimatorController> Controller() {
         AnimatorState leaving = State("BossHelicopterLeave", leave);
         leaving.transitions = {{.destination = "BossHelicopterAway", .hasExitTime = true, .exitTime = 1, .duration = 0.3f}};
 
-        // nose down toward the vehicle 40 m behind and 9 m below the hover point
+        // nose down toward the vehicle 34 m behind and 13 m below the hover point. High
+        // enough that a wreck shot down here, flung back along the road, clears the
+        // vehicle driving under it instead of landing on its bonnet
         auto enterRocket = Flight("EnterRocket", 10, false,
-                                  {{0, kAway}, {2.5f, {0, 13, 56}}, {4, kAhead}, {7, kAhead + Vector3{1.5f, 1, -4}},
+                                  {{0, kAway}, {2.0f, {0, 18, 46}}, {3.0f, kAhead}, {7, kAhead + Vector3{1.5f, 1, -3}},
                                    {10, kAhead}},
-                                  {{0, {20, 180, 0}}, {2.5f, {6, 180, 0}}, {4, {13, 180, 0}}, {7, {13, 180, 3}},
-                                   {10, {13, 180, 0}}});
+                                  {{0, {20, 180, 0}}, {2.0f, {10, 180, 0}}, {3.0f, {21, 180, 0}}, {7, {21, 180, 3}},
+                                   {10, {21, 180, 0}}});
         enterRocket->AddEvent(2.0f, "InAttackArea");
         enterRocket->AddEvent(3.0f, "RocketAttack");
         AnimatorState rocket = State(BossHelicopter::kRocketState, enterRocket);
@@ -266,7 +269,14 @@ GameObject* BuildBoss() {
     auto* rb = body->AddComponent<Rigidbody>(RigidbodyDef{.mass = 3000, .drag = 0.1f, .angularDrag = 0.5f, .isKinematic = true});
     body->AddComponent<BoxCollider>(Vector3{2.4f, 2.4f, 6.0f}, Vector3{0, 0, 0.4f});
     body->AddComponent<BoxCollider>(Vector3{0.8f, 1.2f, 5.5f}, Vector3{0, 0.4f, -5.2f});
-    auto* receiver = body->AddComponent<game::HitReceiver>();
+    // the same outline once more as triggers on the body-part layer: what the player's
+    // aim and shots look for (they pass through the living-body layer, which blasts reach)
+    GameObject* target = Node("HullTarget", b);
+    target->layer = game::Character::kPartLayer;
+    for (auto [size, centre] : {std::pair{Vector3{2.4f, 2.4f, 6.0f}, Vector3{0, 0, 0.4f}},
+                                std::pair{Vector3{0.8f, 1.2f, 5.5f}, Vector3{0, 0.4f, -5.2f}}})
+        target->AddComponent<BoxCollider>(size, centre)->SetIsTrigger(true);
+    auto* receiver = target->AddComponent<game::HitReceiver>();
 
     Part("Hull", b, PrimitiveType::Capsule, {0, 0, 0.4f}, {2.2f, 3.2f, 2.2f}, p.hull, {90, 0, 0});
     Part("Belly", b, PrimitiveType::Cube, {0, -0.75f, 0.4f}, {1.8f, 0.5f, 4.6f}, p.belly);

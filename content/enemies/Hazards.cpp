@@ -57,13 +57,20 @@ GameObject* BuildLandmine() {
 
 void RegisterHazards() {
     Resources::Register("Effects/Blast/Bomb", [] {
-        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 5000, .size = 1.4f});
+        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 5000, .size = 1.4f,
+                                   .tally = game::HazardTally::Source::Bomb});
     });
     Resources::Register("Effects/Blast/Mine", [] {
-        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 6000, .size = 1.8f});
+        return effects::BuildBlast({.radius = 4, .damage = 0, .power = 6000, .size = 1.8f,
+                                   .tally = game::HazardTally::Source::Mine});
     });
     Resources::Register("Effects/Blast/BossRocket", [] {
-        return effects::BuildBlast({.radius = 4, .damage = 10, .power = 8000, .size = 1.6f, .damagePlayer = true});
+        return effects::BuildBlast({.radius = 4,
+                                   .damage = 10,
+                                   .power = 8000,
+                                   .size = 1.6f,
+                                   .damagePlayer = true,
+                                   .tally = game::HazardTally::Source::Boss});
     });
     Resources::Register("Hazards/Landmine", BuildLandmine);
 }

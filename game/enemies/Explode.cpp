@@ -46,7 +46,9 @@ void Explode::Awake() {
         }
         if (onLayer3 && damagePlayer) {
             if (auto* rb = g->GetComponentInParent<Rigidbody>()) rb->AddExplosionForce(power, at, radius);
+            const float before = Vehicle::health;
             Vehicle::ApplyDamage(std::ceil(damage * GameController::zombiePowerRatio), std::string_view("explode"));
+            HazardTally::Add(tally, before - Vehicle::health);
         }
         if ((explodeForceLayer & (1 << layer)) != 0)
             if (auto* rb = g->GetComponent<Rigidbody>()) rb->AddExplosionForce(power, at, radius, upwardsModifier);

@@ -7,6 +7,8 @@
 // `explodeForceLayer` are thrown. Rockets, shells, bombs and mines hurt only through
 // the blasts on their explosion templates.
 
+#include "game/enemies/HazardTally.h"
+
 #include "engine/core/Engine.h"
 
 #include <string>
@@ -34,6 +36,8 @@ public:
     bool damagePlayer = false;
     /// audio locator of the bang
     std::string soundGroup;
+    /// whose damage to the vehicle it is, in the run's tally
+    HazardTally::Source tally = HazardTally::Source::None;
 
     /// a blast that can act: radius not negative, both finite
     static bool Valid(float radius, float power);

@@ -371,6 +371,19 @@ TEST(BotRun, ASeedReproducesAFightKillForKillAndBodyForBody) {
     EXPECT_EQ(a.bodyPositions, b.bodyPositions) << "every body, living or dead, where it was the first time";
 }
 
+// The boss is fought through the bot's own aiming: the pointer on its lock-on point and
+// the button held, so a hull that the player's aim cannot find fails here.
+TEST(BotRun, OnTheFirstBossStageTheBotShootsTheBossDown) {
+    testing_support::TempDataDir dir;
+    const std::string vehicle = Driver();
+    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 2});
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_TRUE(r.bossDeployed);
+    EXPECT_TRUE(r.bossKilled) << "game over (" << r.reason << ") at z = " << r.distance;
+    EXPECT_GT(r.bossReward, 0);
+    EXPECT_GE(r.lootG, r.bossReward) << "the reward is paid into the run's G";
+}
+
 TEST(BotRun, WhatOnlyLooksOrSoundsNeverMovesTheOutcomeOfAFight) {
     testing_support::TempDataDir dir;
     const std::string vehicle = Driver();

@@ -231,3 +231,52 @@ TEST(GuardedServer, TurnsAwayConnectionsBeyondItsLimitsWithA503) {
     EXPECT_EQ(answerOf("127.0.0.1"), "HTTP/1.1 200 OK") << "closed connections no longer count";
     EXPECT_GE(g.http.server.refusals().busy.load(), 2u);
 }
+
+TEST(GuardedServer, ClientsThatNeverPauseDoNotKeepTheWorkersFromOthers) {
+    Guarded g(GuardOptions{.workers = 2});
+    // an answer that takes a while, as a log does while it waits for its commit
+    g.http.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_content("pong", "text/plain");
+    });
+    ASSERT_TRUE(g.http.Start(true));
+    const int port = g.http.port();
+    // two clients that always have their next request in by the time the last is answered
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> greedy;
+    for (int i = 0; i < 2; ++i)
+        greedy.emplace_back([&] {
+            Raw raw(port);
+            const std::string ask = "GET /slow HTTP/1.1\r\nHost: x\r\n\r\n";
+            raw.Send(ask + ask);
+            std::string got;
+            while (!done) {
+                got += raw.Read(20, nullptr, "pong");
+                for (size_t at; (at = got.find("pong")) != std::string::npos;) {
+                    got.erase(0, at + 4);
+                    ++answered;
+                    raw.Send(ask);
+                }
+            }
+        });
+    while (answered < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    httplib::Client other("127.0.0.1", port);
+    other.set_keep_alive(true);
+    other.set_read_timeout(2, 0);
+    double worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        auto r = other.Get("/ping");
+        worst = std::max(worst, MillisecondsSince(t0));
+        if (!r) {
+            ADD_FAILURE() << "no answer to request " << i;
+            break;
+        }
+        EXPECT_EQ(r->body, "pong");
+    }
+    done = true;
+    for (auto& t : greedy) t.join();
+    EXPECT_LT(worst, 100) << "slowest answer in ms";
+}

@@ -3,14 +3,20 @@
 #include "engine/net/HttpClient.h"
 #include "game/data/Envelope.h"
 #include "game/data/PlayerData.h"
+#include "server/GuardedServer.h"
 #include "server/LeaderboardService.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
+#include <set>
+#include <thread>
 
 using leaderboard::Challenge;
 using leaderboard::LeaderboardService;
@@ -309,4 +315,147 @@ TEST_F(Service, MigratesOnOpenAndRefusesANewerSchema) {
 
     EXPECT_FALSE(LeaderboardStore::Open(dbFile, &error));
     EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
+}
+
+namespace {
+
+/// how many logs of `guid` with `meter` the file holds, read through a connection of its own
+class Peek {
+public:
+    explicit Peek(const std::string& file) {
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM logs WHERE guid = ?1 AND total_meter = ?2", -1, &s_, nullptr);
+    }
+    ~Peek() {
+        sqlite3_finalize(s_);
+        sqlite3_close(db_);
+    }
+    int Count(const std::string& guid, float meter) {
+        sqlite3_bind_text(s_, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(s_, 2, meter);
+        int n = sqlite3_step(s_) == SQLITE_ROW ? sqlite3_column_int(s_, 0) : -1;
+        sqlite3_reset(s_);
+        return n;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(Service, ConcurrentLogsAreStoredOnceEachAndCommittedBeforeTheyAreAcknowledged) {
+    store->SetHistoryPerPlayer(1000);
+    constexpr int kPlayers = 8, kLogs = 60;
+    std::atomic<int> failed{0}, unseen{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < kPlayers; ++p)
+        players.emplace_back([&, p] {
+            Peek peek(dbFile);
+            for (int i = 0; i < kLogs; ++i) {
+                // distances that wander, so that the best is neither the first log nor the last
+                const Challenge log = Log("p" + std::to_string(p), static_cast<float>((i * 37 + p * 11) % 1000 + 1));
+                if (store->AddLog(log, "", "2026-01-01T00:00:00Z").kind != LeaderboardStore::AddResult::Stored) {
+                    ++failed;
+                    continue;
+                }
+                if (peek.Count(log.guid, log.totalMeter) != 1) ++unseen;
+            }
+        });
+    for (auto& t : players) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(unseen.load(), 0) << "acknowledged logs another connection could not read yet";
+    EXPECT_EQ(store->LogCount(), kPlayers * kLogs);
+
+    auto set = Board();
+    ASSERT_EQ(set.data.size(), static_cast<size_t>(kPlayers));
+    for (size_t k = 0; k < set.data.size(); ++k) {
+        const auto& row = set.data[k];
+        int p = -1;
+        for (int q = 0; q < kPlayers; ++q) {
+            if (row.guid == Id("p" + std::to_string(q))) p = q;
+        }
+        ASSERT_GE(p, 0) << row.guid;
+        float best = 0;
+        for (int i = 0; i < kLogs; ++i) best = std::max(best, static_cast<float>((i * 37 + p * 11) % 1000 + 1));
+        EXPECT_EQ(row.total_meter, best) << row.guid;
+        if (k > 0) {
+            EXPECT_GE(set.data[k - 1].total_meter, row.total_meter) << "by distance";
+        }
+    }
+}
+
+TEST_F(Service, WriteAheadLogStartsOverUnderSteadyWrites) {
+    // with no pause in the writes the checkpointer alone never copies the log to its end,
+    // and the log would grow for as long as the load lasts
+    store->SetWalPagesBeforeCatchUp(256);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> players;
+    for (int p = 0; p < 8; ++p)
+        players.emplace_back([&, p] {
+            for (int i = 0; !done; ++i)
+                store->AddLog(Log("w" + std::to_string(p), static_cast<float>(i % 3000)), "", "2026-01-01T00:00:00Z");
+        });
+    // the log's header counts its fresh starts (big-endian, bytes 12 to 15)
+    std::set<uint32_t> starts;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until && starts.size() < 4) {
+        std::ifstream wal(dbFile + "-wal", std::ios::binary);
+        unsigned char head[16] = {};
+        if (wal.read(reinterpret_cast<char*>(head), sizeof head))
+            starts.insert(uint32_t(head[12]) << 24 | uint32_t(head[13]) << 16 | uint32_t(head[14]) << 8 | head[15]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+    for (auto& t : players) t.join();
+    EXPECT_GE(starts.size(), 4u) << "times the log was seen starting over";
+}
+
+TEST_F(Service, StoppingUnderLoadKeepsEveryAcknowledgedLog) {
+    store->SetHistoryPerPlayer(100000);
+    auto guarded = std::make_unique<testing_support::BasicLoopbackServer<leaderboard::GuardedServer>>(
+        leaderboard::GuardOptions{.workers = 4});
+    service->Register(guarded->server);
+    ASSERT_TRUE(guarded->Start(true));
+    const int port = guarded->port();
+
+    std::mutex mutex;
+    std::vector<Challenge> acknowledged;
+    std::vector<std::thread> players;
+    for (int p = 0; p < 8; ++p)
+        players.emplace_back([&, p] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            for (int i = 0; i < 100000; ++i) {
+                const Challenge log = Log("s" + std::to_string(p), static_cast<float>(i % 3000));
+                auto r = c.Post("/game/kvr/api.php?action=AddLog", "data=" + engine::HttpClient::UrlEncode(Seal(log.ToJson())),
+                                "application/x-www-form-urlencoded");
+                if (!r) return;
+                if (r->status == 200) {
+                    std::lock_guard lock(mutex);
+                    acknowledged.push_back(log);
+                }
+            }
+        });
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (acknowledged.size() >= 300) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // the order of a shutdown: the front door (and its workers) first, then the store
+    guarded.reset();
+    for (auto& t : players) t.join();
+    store.reset();
+
+    ASSERT_GE(acknowledged.size(), 300u);
+    Peek peek(dbFile);
+    int missing = 0;
+    // a player's distances repeat after 3000 logs; none here sent that many
+    for (const Challenge& log : acknowledged)
+        if (peek.Count(log.guid, log.totalMeter) != 1) ++missing;
+    EXPECT_EQ(missing, 0) << "of " << acknowledged.size() << " acknowledged logs";
 }

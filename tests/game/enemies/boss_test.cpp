@@ -8,7 +8,9 @@
 #include "content/effects/GunEffects.h"
 #include "game/enemies/BossGun.h"
 #include "game/enemies/BossHelicopter.h"
+#include "game/enemies/HazardTally.h"
 #include "game/run/GameProfile.h"
+#include "game/vehicle/Gun.h"
 #include "game/vehicle/HitReceiver.h"
 
 #include "engine/render/Light.h"
@@ -234,6 +236,40 @@ TEST_F(BossWorld, AWholeFightEndsInTheFinalRocketPassWithTheRewardPaid) {
     EXPECT_EQ(GameController::lootG, 200);
     EXPECT_EQ(GameController::bossKillCount, 1);
     EXPECT_NEAR(boss->transform()->position().z, car->position().z, 30) << "it kept pace with the vehicle";
+}
+
+// The player aims and shoots with rays that pass through the living-body layer: the hull
+// must still be found, through its receiver, wherever the lock-on point is offered.
+TEST_F(BossWorld, ThePlayersAimAndShotsFindTheHullInTheAttackArea) {
+    Ref<BossHelicopter> boss = Deploy();
+    int checked = 0;
+    for (int frames = 0; boss && frames < 60 * 40 && checked < 30; ++frames) {
+        car->SetVelocity({0, 0, 10});
+        Tick();
+        GameObject* lockOn = boss->hitReceiver->lockonObject.get();
+        if (!lockOn || frames % 10) continue;
+        const Vector3 from = car->position() + Vector3{0, 1.5f, 0};
+        const Vector3 way = (lockOn->transform()->position() - from).normalized();
+        for (int mask : {content::effects::PlayerShotMask(), content::effects::PlayerTargetMask()}) {
+            RaycastHit hit;
+            ASSERT_TRUE(game::Gun::ShotRaycast(from, way, hit, 500, mask)) << "frame " << frames;
+            EXPECT_EQ(hit.collider->GetComponent<HitReceiver>(), boss->hitReceiver.get()) << hit.collider->gameObject()->name;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the attack area was offered for a while";
+}
+
+TEST_F(BossWorld, ItsRocketsBlastCountsAsTheBossesDamage) {
+    GameController::zombiePowerRatio = 1.3f;
+    game::HazardTally::Reset();
+    Tick(20);
+    const float before = Vehicle::health;
+    Instantiate(Resources::LoadObject("Effects/Blast/BossRocket"), car->position() + Vector3{0, 0, 1.5f},
+                Quaternion::identity());
+    const float taken = before - Vehicle::health;
+    EXPECT_GT(taken, 0);
+    EXPECT_FLOAT_EQ(game::HazardTally::boss, taken);
 }
 
 } // namespace
