@@ -107,6 +107,18 @@ public:
         return true;
     }
 
+    /// whether the balance buys `v` and raises it to the levels of the vehicle on show (as far
+    /// as its own tops allow) at once, at the showroom's prices
+    bool CanMatch(const Vehicle& v) const {
+        if (!w_.vehicleData) return false;
+        int64_t total = v.unlockCost;
+        for (VehicleAttributeType t : kKeepGoing) {
+            const int want = std::min(LevelOf(w_.vehicleData->attributeList, t), LevelOf(v.maxAttributeList, t));
+            for (int l = LevelOf(v.nowAttributeList, t); l < want; ++l) total += v.UpgradePrice(l);
+        }
+        return game::Data::Player().money >= total;
+    }
+
     /// shows the vehicle to drive; false when none is owned
     bool Drive() {
         Vehicle* v = BestOwned();
@@ -178,8 +190,14 @@ void Spend(WorldController& w, SpendPolicy policy, bool lostLast, std::vector<st
     switch (policy) {
     case SpendPolicy::Balanced:
     case SpendPolicy::SpeedFirst:
-        // a new vehicle starts near the bottom again: worth it once this one has nothing left to give
-        if (next && !shop.Lowest(kKeepGoing) && shop.Unlock(next)) shop.Drive();
+        // a new vehicle starts near the bottom again: worth it once this one has nothing left to
+        // give, and only when the balance also brings it up to this one's levels at once
+        if (next && !shop.Lowest(kKeepGoing) && shop.CanMatch(*next)) {
+            const auto levels = w.vehicleData->attributeList;
+            if (shop.Unlock(next) && shop.Drive())
+                for (VehicleAttributeType t : kKeepGoing)
+                    while (LevelOf(w.vehicleData->attributeList, t) < LevelOf(levels, t) && shop.Raise(t)) {}
+        }
         shop.Balanced(policy == SpendPolicy::SpeedFirst, !shop.NextVehicle());
         break;
     case SpendPolicy::SaveForNextVehicle:
@@ -386,7 +404,10 @@ nlohmann::json AttemptJson(const CampaignAttempt& a) {
             {"totalRewardG", r.totalRewardG},
             {"totalBonusG", r.totalBonusG},
             {"badges", r.badges},
-            {"boss", {{"deployed", r.bossDeployed}, {"killed", r.bossKilled}}}};
+            {"boss", {{"deployed", r.bossDeployed}, {"killed", r.bossKilled}}},
+            {"damage", {{"attack", r.damageAttack}, {"crash", r.damageCrash}, {"deadLine", r.damageDeadLine},
+                        {"boss", r.damageBoss}, {"bomb", r.damageBomb}, {"mine", r.damageMine},
+                        {"vomit", r.damageVomit}}}};
 }
 
 void PrintStage(const CampaignStage& st) {

@@ -19,7 +19,8 @@ namespace deadline::app {
 enum class SpendPolicy {
     /// raises the lowest of the attributes that keep the vehicle going (speed, armour,
     /// weapon, fuel, in that order on a tie); once they are at their top, saves for the
-    /// next vehicle of the showroom; loot and terrain once every vehicle is owned
+    /// next vehicle of the showroom until it can be bought and brought up to the same
+    /// levels at once; loot and terrain once every vehicle is owned
     Balanced,
     /// speed to its top first, then as balanced
     SpeedFirst,

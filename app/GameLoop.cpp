@@ -2,6 +2,7 @@
 
 #include "app/Bot.h"
 #include "app/Commands.h"
+#include "app/ReplayPlayer.h"
 #include "content/Content.h"
 #include "content/audio/AudioContent.h"
 #include "engine/audio/ClipCache.h"
@@ -18,7 +19,10 @@
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/front/SceneLoader.h"
 #include "game/run/GameProfiles.h"
+#include "game/run/ReplayRecorder.h"
+#include "engine/core/FileUtil.h"
 
 #include <chrono>
 #include <csignal>
@@ -46,17 +50,24 @@ public:
             return;
         }
         if (frame_ % 60 != 0) return;
-        const std::string& path = paths_[next_++];
+        std::string path = paths_[next_];
         if (path.starts_with("type:")) {
+            ++next_;
             Input::AddText(path.substr(5));
             return;
         }
+        // "wait:PATH" waits for the object to be shown (a panel at a run's end), then clicks it
+        const bool wait = path.starts_with("wait:");
+        if (wait) path = path.substr(5);
         GameObject* g = GameObject::Find(path);
-        auto* rt = g ? g->GetComponent<ui::RectTransform>() : nullptr;
+        auto* rt = g && g->activeInHierarchy() ? g->GetComponent<ui::RectTransform>() : nullptr;
         if (!rt) {
+            if (wait) return;
+            ++next_;
             Log::Warning("--press: nothing shown at {}", path);
             return;
         }
+        ++next_;
         Input::SetMousePosition(rt->screenRect().center());
         Input::SetMouseButton(0, true);
         held_ = true;
@@ -119,7 +130,89 @@ int RunHeadless(int frames) {
 namespace {
 
 // The windowed loop. A screenshot run steps fixed 1/60 s frames so that the
-// picture is the same on every machine; a play run follows the clock.
+// picture is the same on every machine; a play run follows the clock. It ends with
+// the window, or with the path of a replay to watch when the end panel asked for one.
+int PlayInWindow(Window& window, const std::string& startScene, int frames, const std::string& screenshot,
+                 double windowAt, std::string& watch, int& shown) {
+    Application::SetHeadless(false);
+    Runtime rt;
+    // a runtime starts its input afresh: the window's size is known already
+    Input::SetScreenSize({static_cast<float>(window.width()), static_cast<float>(window.height())});
+    GLRenderer renderer;
+    UIPass::Install();
+    EffectsPass::Install();
+    // Rendered clips are kept between starts; a worker makes the rest while the game
+    // runs (what the game plays first it makes itself, or reads from the cache).
+    ClipCache::SetFolder(ClipCache::DefaultFolder());
+    content::RegisterAll();
+    ClipWarmer warmer(content::audio::AllClips());
+    if (!SceneManager::LoadSceneNow(startScene)) return 2;
+    const double sceneAt = SinceLaunch();
+    Bot bot;
+    if (Options().bot) bot.Attach(rt);
+    PressScript press(Options().press);
+
+    FrameStatsFile stats;
+    std::string error;
+    if (!Options().frameStats.empty() && !stats.Open(Options().frameStats, error)) {
+        std::cerr << "deadline: cannot write " << Options().frameStats << " (" << error << ")\n";
+        return 2;
+    }
+    bool fixedStep = !screenshot.empty();
+    int limit = !screenshot.empty() ? std::max(1, frames) : frames;
+    auto last = std::chrono::steady_clock::now();
+    int frame = 0;
+    game::ReplayWatch::requested = false;
+    CatchStopSignals();
+    while (!Application::quitRequested() && !stopSignal) {
+        window.SetTextInput(ui::InputField::AnyFocused());
+        if (!window.PumpEvents()) break;
+        press.Step();
+        float dt = 1.0f / 60.0f;
+        if (!fixedStep) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        auto work = std::chrono::steady_clock::now();
+        rt.Frame(dt);
+        renderer.Render(window.width(), window.height());
+        FrameTiming timing;
+        timing.cpuFrameTime = Milliseconds(work);
+        ++frame;
+        ++shown;
+        bool lastFrame = limit > 0 && shown >= limit;
+        if (lastFrame && !screenshot.empty()) {
+            std::vector<uint8_t> pixels;
+            int w = 0, h = 0;
+            if (!renderer.ReadPixels(pixels, w, h) || !WritePng(screenshot, pixels, w, h)) return 1;
+            Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
+        }
+        const auto swap = std::chrono::steady_clock::now();
+        window.SwapBuffers();
+        timing.swapTime = Milliseconds(swap);
+        FrameTimingManager::Record(timing);
+        stats.Add(frame, Time::unscaledTime, timing);
+        if (frame == 1)
+            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
+                       sceneAt, SinceLaunch());
+        if (lastFrame) break;
+        // between frames, so that the file ends with the frame just shown
+        if (game::ReplayWatch::requested) {
+            game::ReplayWatch::requested = false;
+            watch = game::ReplayRecorder::Flush();
+            if (!watch.empty()) break;
+            Log::Warning("No replay of this run to watch");
+        }
+    }
+    PlayerPrefs::Save();
+    if (!stats.Close()) {
+        std::cerr << "deadline: could not finish " << Options().frameStats << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int RunWindowed(int frames, const std::string& screenshot) {
     WindowDef def;
     def.hidden = !screenshot.empty() && std::getenv("DEADLINE_SHOW_WINDOW") == nullptr;
@@ -133,72 +226,29 @@ int RunWindowed(int frames, const std::string& screenshot) {
     }
     Log::Info("Window {}x{}, OpenGL {}", window->width(), window->height(), window->glVersion());
     const double windowAt = SinceLaunch();
-
-    Application::SetHeadless(false);
-    Runtime rt;
-    GLRenderer renderer;
-    UIPass::Install();
-    EffectsPass::Install();
-    // Rendered clips are kept between starts; a worker makes the rest while the game
-    // runs (what the game plays first it makes itself, or reads from the cache).
-    ClipCache::SetFolder(ClipCache::DefaultFolder());
-    content::RegisterAll();
-    ClipWarmer warmer(content::audio::AllClips());
-    if (!SceneManager::LoadSceneNow(StartScene())) return 2;
-    const double sceneAt = SinceLaunch();
-    Bot bot;
-    if (Options().bot) bot.Attach(rt);
-    PressScript press(Options().press);
-
-    FrameStatsFile stats;
-    if (!Options().frameStats.empty() && !stats.Open(Options().frameStats, error)) {
-        std::cerr << "deadline: cannot write " << Options().frameStats << " (" << error << ")\n";
-        return 2;
-    }
-    bool fixedStep = !screenshot.empty();
-    int limit = !screenshot.empty() ? std::max(1, frames) : frames;
-    auto last = std::chrono::steady_clock::now();
-    int frame = 0;
-    CatchStopSignals();
-    while (!Application::quitRequested() && !stopSignal) {
-        window->SetTextInput(ui::InputField::AnyFocused());
-        if (!window->PumpEvents()) break;
-        press.Step();
-        float dt = 1.0f / 60.0f;
-        if (!fixedStep) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
+    std::string scene = StartScene();
+    // window frames shown so far, for --frames and --screenshot across a replay watched
+    int shown = 0;
+    const int limit = !screenshot.empty() ? std::max(1, frames) : frames;
+    for (;;) {
+        std::string watch;
+        const int status = PlayInWindow(*window, scene, frames, screenshot, windowAt, watch, shown);
+        if (status != 0 || watch.empty()) return status;
+        if (const auto bytes = FileUtil::ReadFile(watch)) {
+            const game::ReplayRead read = game::ReadReplay(*bytes);
+            std::string why = read.error;
+            ReplayViewOptions view;
+            view.screenshot = screenshot;
+            view.frames = limit > 0 ? std::max(1, limit - shown) : 0;
+            if (read.replay && PlayReplay(*window, *read.replay, view, why) == 0) why.clear();
+            if (!why.empty()) Log::Warning("Cannot play {}: {}", watch, why);
+            if (limit > 0) return why.empty() ? 0 : 1;
         }
-        auto work = std::chrono::steady_clock::now();
-        rt.Frame(dt);
-        renderer.Render(window->width(), window->height());
-        FrameTiming timing;
-        timing.cpuFrameTime = Milliseconds(work);
-        ++frame;
-        bool lastFrame = limit > 0 && frame >= limit;
-        if (lastFrame && !screenshot.empty()) {
-            std::vector<uint8_t> pixels;
-            int w = 0, h = 0;
-            if (!renderer.ReadPixels(pixels, w, h) || !WritePng(screenshot, pixels, w, h)) return 1;
-            Log::Info("Wrote {} ({}x{}) after {} frames", screenshot, w, h, frame);
-        }
-        const auto swap = std::chrono::steady_clock::now();
-        window->SwapBuffers();
-        timing.swapTime = Milliseconds(swap);
-        FrameTimingManager::Record(timing);
-        stats.Add(frame, Time::unscaledTime, timing);
-        if (frame == 1)
-            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
-                       sceneAt, SinceLaunch());
-        if (lastFrame) break;
+        if (Application::quitRequested() || stopSignal) return 0;
+        // back to the menu, as the end panel's exit goes
+        game::SceneLoader::flag = "Campaign";
+        scene = "World";
     }
-    PlayerPrefs::Save();
-    if (!stats.Close()) {
-        std::cerr << "deadline: could not finish " << Options().frameStats << "\n";
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// deadline replay FILE: what a recorded run holds; with --verify, the run played again
-// headless and compared, exit status 0 when it ends the same way, 1 with the first
+// deadline replay FILE: the recorded run played in the window (where there is no display,
+// what it holds is printed instead, as --info always does); with --verify, the run played
+// again headless and compared, exit status 0 when it ends the same way, 1 with the first
 // difference, 2 when the file cannot be read or belongs to another version or stage data.
 
 #include "app/Commands.h"
+#include "app/ReplayPlayer.h"
 #include "app/ReplayVerify.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
+#include "engine/platform/Window.h"
 #include "game/run/StageIssue.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +27,11 @@ struct ReplayOptions {
     std::string file;
     bool verify = false;
     bool json = false;
+    bool info = false;
+    std::string camera = "chase";
+    float speed = 1;
+    double pauseAt = -1;
+    bool noHud = false;
 };
 
 nlohmann::json OutcomeJson(const game::ReplayOutcome& o) {
@@ -55,6 +63,46 @@ int Replay(const ReplayOptions& o) {
     const game::ReplayRead read = game::ReadReplay(*bytes);
     if (!read.replay) return Fail(o, read.error);
     const game::Replay& rep = *read.replay;
+
+    if (!o.verify && !o.info && !o.json) {
+        std::string error;
+        engine::WindowDef def;
+        const auto* w = [&]() -> const game::ReplaySetting* {
+            for (const auto& s : rep.settings)
+                if (s.key == "screen.width") return &s;
+            return nullptr;
+        }();
+        const auto* h = [&]() -> const game::ReplaySetting* {
+            for (const auto& s : rep.settings)
+                if (s.key == "screen.height") return &s;
+            return nullptr;
+        }();
+        // the run's pointer events are in the pixels of its window: the same size shows them true
+        if (w && h && w->intValue >= 320 && h->intValue >= 240 && w->intValue <= 7680 && h->intValue <= 4320) {
+            def.width = w->intValue;
+            def.height = h->intValue;
+        }
+        def.resizable = false;
+        def.title = "Deadline - replay";
+        const std::string& shot = Options().screenshot;
+        def.hidden = !shot.empty() && std::getenv("DEADLINE_SHOW_WINDOW") == nullptr;
+        def.vsync = shot.empty();
+        std::unique_ptr<engine::Window> window = engine::Window::Open(def, error);
+        if (window) {
+            ReplayViewOptions view;
+            view.screenshot = shot;
+            view.frames = shot.empty() ? Options().frames : std::max(1, Options().frames);
+            view.speed = o.speed;
+            view.freeCamera = o.camera == "free";
+            view.pauseAt = o.pauseAt;
+            view.hideHud = o.noHud;
+            const int status = PlayReplay(*window, rep, view, error);
+            if (status != 0) return Fail(o, error);
+            return 0;
+        }
+        if (!shot.empty()) return Fail(o, "cannot open a window (" + error + ") for --screenshot");
+        fmt::print(stderr, "deadline replay: no window to play it in ({}); this is what it holds:\n", error);
+    }
 
     if (!o.verify) {
         const nlohmann::json info{{"file", o.file},        {"version", rep.gameVersion}, {"stage", rep.stage},
@@ -104,11 +152,23 @@ int Replay(const ReplayOptions& o) {
     return match ? 0 : 1;
 }
 
-Command replay{"replay", "Show a recorded run, or verify it by playing it again headless", [](CLI::App& sub) {
+Command replay{"replay",
+               "Watch a recorded run in the window (keys: Space pause, -/+ speed, N step, C camera, WASD R F and "
+               "arrows or a drag move the free camera, Home again, H hide, Esc leave; the strip's buttons by "
+               "mouse or touch; a controller's Start, shoulders, Y, X, B), print what it holds (--info), or "
+               "verify it by playing it again headless (--verify)",
+               [](CLI::App& sub) {
     static ReplayOptions o;
     sub.add_option("FILE", o.file, "Replay file (the data folder's replays/)")->required();
     sub.add_flag("--verify", o.verify, "Play the run again headless and compare how it ends");
-    sub.add_flag("--json", o.json, "Print the result as JSON");
+    sub.add_flag("--info", o.info, "Print what the replay holds instead of playing it (also without a display)");
+    sub.add_flag("--json", o.json, "Print the result as JSON (with --info or --verify)");
+    sub.add_option("--camera", o.camera, "Camera to start with: chase (the game's own) or free")
+        ->check(CLI::IsMember({"chase", "free"}));
+    sub.add_option("--speed", o.speed, "Speed to start at: 0.25, 0.5, 1, 2, 4 or 8")->check(CLI::Range(0.25f, 8.0f));
+    sub.add_option("--pause-at", o.pauseAt, "Pause once this many seconds of the run have played")
+        ->check(CLI::NonNegativeNumber);
+    sub.add_flag("--no-hud", o.noHud, "Without the player's strip and the input panel");
     sub.fallthrough();
     sub.callback([] { ExitStatus() = Replay(o); });
 }};

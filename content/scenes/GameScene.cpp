@@ -381,6 +381,17 @@ void Build() {
     Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-90, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
     Localize(overCard->Find("Title")->gameObject(), "GameOver/Title");
     Localize(gameoverReplayBtn->gameObject(), "End/Retry");
+    // the run just played, again, in the window (the card's top right, clear of its buttons)
+    auto* watcher = GameObject::Create("ReplayWatch")->AddComponent<game::ReplayWatch>();
+    for (Transform* card : {finishCard, overCard}) {
+        Button* watch = MakeButton("WatchButton", card, {1, 1}, {-16, -16}, {150, 44}, "WATCH", {0.35f, 0.3f, 0.55f, 1});
+        watch->rectTransform()->SetPivot({1, 1});
+        watch->rectTransform()->SetAnchoredPosition({-16, -16});
+        Localize(watch->gameObject(), "End/Watch");
+        watch->onClick.AddBinding(watcher, "Watch");
+        // a run played back is not recorded: there is nothing of it to watch
+        if (!game::ReplayRecorder::enabled) watch->gameObject()->SetActive(false);
+    }
     Localize(overExitBtn->gameObject(), "End/Exit");
 
     // the player's own places for the joystick, the skill and the pause button
@@ -503,6 +514,11 @@ void Build() {
 
 void RegisterGame() {
     SceneManager::Register("Game", Build);
+    // where the player put the joystick, the skill and the pause button decides what a touch hits
+    auto& settings = game::ReplayRecorder::playSettings;
+    for (const HudControl& c : GameHudControls(nullptr, nullptr, nullptr))
+        if (std::none_of(settings.begin(), settings.end(), [&](const auto& s) { return s.first == c.key; }))
+            settings.emplace_back(c.key, game::ReplaySetting::Type::String);
     // the stage check looks at the packs this scene lays
     game::StageCheck::packTemplates = {{"repairPack", packs::kPaths[0], 0},
                                        {"fuelPack", packs::kPaths[1], 1},

@@ -46,9 +46,12 @@ void Build() {
     floor->transform()->SetPosition({40, -0.5f, 0});
     floor->transform()->SetLocalScale({140, 1, 30});
 
-    GameObject* camera = GameObject::Create("Camera");
+    // the rig slides along the row; the lens on it stands to the right, so that the
+    // vehicle in view turns left of the card rather than behind it
+    GameObject* rig = GameObject::Create("Camera");
+    GameObject* camera = GameObject::Create("Lens", rig->transform());
     camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0, 2.6f, -8.5f});
+    camera->transform()->SetLocalPosition({2.3f, 3.2f, -12.5f});
     camera->transform()->SetEulerAngles({12, 0, 0});
     Camera* cam = camera->AddComponent<Camera>();
     cam->fieldOfView = 45;
@@ -63,6 +66,7 @@ void Build() {
     GameObject* controller = GameObject::Create("GarageController");
     controller->SetActive(false);
     auto* garage = controller->AddComponent<game::GarageController>();
+    garage->cameraRig = rig->transform();
 
     RectTransform* card = Box("Layout", root, {1, 0.5f}, {-28, -16}, {420, 560});
     Fill(card, palette::kPanel, true);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -219,5 +220,31 @@ void Input::AddText(const std::string& utf8) {
 }
 void Input::SetScreenSize(Vector2 size) { s.screen = size; }
 void Input::Reset() { s = State{}; }
+
+struct InputState::Impl {
+    State state;
+};
+InputState::InputState() : impl_(std::make_unique<Impl>()) {}
+InputState::~InputState() = default;
+
+void Input::Swap(InputState& other) { std::swap(s, other.impl_->state); }
+
+std::vector<InputEvent> Input::HeldEvents() {
+    std::vector<InputEvent> out;
+    for (size_t k = 1; k < kKeys; ++k)
+        if (s.key[k]) out.push_back(InputEvent::KeyEvent(static_cast<Key>(k), true));
+    if (s.mouse != Vector2{}) out.push_back(InputEvent::Pointer(InputEventType::PointerMove, -1, s.mouse));
+    for (int b = 0; b < 3; ++b)
+        if (s.mouseButton[static_cast<size_t>(b)])
+            out.push_back(InputEvent::Pointer(InputEventType::PointerDown, -1, s.mouse, b));
+    for (const Touch& t : s.touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+            out.push_back(InputEvent::Pointer(InputEventType::PointerDown, t.fingerId, t.position));
+    for (size_t b = 0; b < kButtons; ++b)
+        if (s.button[b]) out.push_back(InputEvent::Button(static_cast<GamepadButton>(b), true));
+    for (size_t a = 0; a < kAxes; ++a)
+        if (s.axis[a] != 0) out.push_back(InputEvent::AxisEvent(static_cast<GamepadAxis>(a), s.axis[a]));
+    return out;
+}
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum class Key {
     Up, Down, Left, Right, Space, Return, Escape, Backspace, Delete, Tab, LeftShift, RightShift,
     LeftControl, RightControl, LeftAlt, RightAlt, Home, End,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Minus, Equals, Comma, Period, PageUp, PageDown,
     Count
 };
 
@@ -73,6 +75,22 @@ struct InputEvent {
         return type == InputEventType::PointerDown || type == InputEventType::PointerMove ||
                type == InputEventType::PointerUp;
     }
+};
+
+/// The whole device state of Input (held keys, pointers, pads, the frame's events), kept
+/// aside: a replay player holds the viewer's input in one while the run it plays sees only
+/// what was recorded, and swaps them round each frame.
+class InputState {
+public:
+    InputState();
+    ~InputState();
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+
+private:
+    friend class Input;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 class Input {
@@ -129,6 +147,12 @@ public:
     static void SetScreenSize(Vector2 size);
     /// everything up, nothing typed (a new runtime, tests)
     static void Reset();
+    /// exchanges the whole state with `other` (a fresh InputState holds everything up)
+    static void Swap(InputState& other);
+    /// What is held now, as the events that bring a reset state to it: keys, mouse
+    /// buttons and controller buttons down, the mouse's place, touches, axes off centre.
+    /// A recording keeps them, since what was held before it began sent no event.
+    static std::vector<InputEvent> HeldEvents();
 };
 
 } // namespace engine

@@ -46,6 +46,12 @@ Key KeyOf(SDL_Scancode s) {
     case SDL_SCANCODE_RALT: return Key::RightAlt;
     case SDL_SCANCODE_HOME: return Key::Home;
     case SDL_SCANCODE_END: return Key::End;
+    case SDL_SCANCODE_MINUS: case SDL_SCANCODE_KP_MINUS: return Key::Minus;
+    case SDL_SCANCODE_EQUALS: case SDL_SCANCODE_KP_PLUS: return Key::Equals;
+    case SDL_SCANCODE_COMMA: return Key::Comma;
+    case SDL_SCANCODE_PERIOD: return Key::Period;
+    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
     default: return Key::None;
     }
 }

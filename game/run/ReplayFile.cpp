@@ -23,6 +23,8 @@ constexpr char kMagic[4] = {'D', 'L', 'R', 'P'};
 constexpr size_t kOuterHeader = 4 + 2 + 4;
 constexpr uint32_t kMaxSettings = 64;
 constexpr uint32_t kMaxLevels = 32;
+/// every key, button, axis and finger at once is fewer
+constexpr uint32_t kMaxHeld = 256;
 /// pointer ids the reader accepts: the mouse (-1) and fingers 0..kMaxFinger
 constexpr int kMaxFinger = 31;
 constexpr uint8_t kPressCode = 0x40;
@@ -308,6 +310,11 @@ std::string Payload(const Replay& rep) {
             case ReplaySetting::Type::String: w.Str(s.stringValue); break;
         }
     }
+    {
+        Channels heldCh;
+        w.Var(rep.held.size());
+        for (const engine::InputEvent& e : rep.held) WriteEvent(w, ReplayEvent::Of(e), heldCh);
+    }
 
     w.Var(rep.frames.size());
     Channels ch;
@@ -383,6 +390,17 @@ bool ReadPayload(Reader& r, Replay& rep) {
         rep.settings.push_back(std::move(s));
     }
     if (!r.ok()) return false;
+    {
+        Channels heldCh;
+        const uint32_t held = r.Count(kMaxHeld, "inputs held at the start");
+        for (uint32_t i = 0; i < held && r.ok(); ++i) {
+            ReplayEvent e;
+            if (!ReadEvent(r, e, heldCh)) return false;
+            if (e.kind != ReplayEvent::Kind::Input) return r.Fail("a press among the inputs held at the start");
+            rep.held.push_back(e.input);
+        }
+        if (!r.ok()) return false;
+    }
 
     const uint32_t frames = r.Count(kReplayMaxFrames, "frames");
     if (!r.ok()) return false;

@@ -78,7 +78,7 @@ struct ReplaySetting {
 };
 
 struct Replay {
-    static constexpr uint16_t kFormatVersion = 2;
+    static constexpr uint16_t kFormatVersion = 3;
     static constexpr uint32_t kCheckpointFrames = 60;
 
     std::string gameVersion;
@@ -108,6 +108,9 @@ struct Replay {
     std::string record;
     /// stored settings that change play (aiming)
     std::vector<ReplaySetting> settings;
+    /// what was held when the run began (keys, buttons, the pointer's place, axes): the
+    /// input layer's state, as events, before the first frame
+    std::vector<engine::InputEvent> held;
 
     std::vector<ReplayFrame> frames;
     std::vector<ReplayCheckpoint> checkpoints;

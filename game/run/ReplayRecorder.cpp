@@ -65,9 +65,9 @@ bool Better(const ReplayOutcome& a, const ReplayOutcome& b) {
 void FillStage(Replay& r) {
     const GameProfile* p = GameController::gameProfile;
     r.stage = p ? p->name : std::string();
-    r.stageHash = ReplayRecorder::StageHash(r.stage);
     const PlayerData& player = Data::Player();
     r.vehicle = player.vehicle;
+    r.stageHash = ReplayRecorder::StageHash(r.stage, r.vehicle);
     for (const auto& v : player.vehicleList)
         if (v.name == player.vehicle) {
             for (const auto& a : v.attributeList) r.levels.emplace_back(static_cast<int32_t>(a.type), a.value);
@@ -138,14 +138,28 @@ std::string ReplayRecorder::PathOf(GameObject* g) {
     return path;
 }
 
-uint64_t ReplayRecorder::StageHash(const std::string& stage) {
-    if (stage.empty() || stage.find('/') != std::string::npos || stage.find('\\') != std::string::npos ||
-        stage.starts_with("."))
-        return 0;
+namespace {
+/// names that stay inside their folder
+bool PlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           !name.starts_with(".");
+}
+} // namespace
+
+uint64_t ReplayRecorder::StageHash(const std::string& stage, const std::string& vehicle) {
+    if (!PlainName(stage)) return 0;
     const auto text = FileUtil::ReadFile(FileUtil::Join(GameProfiles::DefaultFolder(), stage + ".json"));
     if (!text) return 0;
     Fnv h;
     h.Bytes(text->data(), text->size());
+    // the vehicle's sheet decides as much of the run as the stage's numbers do
+    if (PlainName(vehicle)) {
+        const auto sheet =
+            FileUtil::ReadFile(FileUtil::Join(FileUtil::Join(Application::assetsPath(), "vehicles"), vehicle + ".json"));
+        const uint8_t mark = sheet ? 1 : 0;
+        h.Bytes(&mark, 1);
+        if (sheet) h.Bytes(sheet->data(), sheet->size());
+    }
     return h.h;
 }
 
@@ -204,6 +218,7 @@ void ReplayRecorder::BeginRun() {
     if (rec.hook >= 0) Runtime::Get().RemoveHook(rec.hook);
     rec = {};
     if (!enabled) return;
+    lastFile.clear();
     rec.active = true;
     Replay& r = rec.replay;
     r.gameVersion = Application::version();
@@ -221,13 +236,32 @@ void ReplayRecorder::BeginRun() {
     r.timeScale = Time::timeScale;
     r.flag = SceneLoader::flag;
     r.record = Data::Player().ToJson();
-    ReplaySetting arrow{"FirstPlayArrow", ReplaySetting::Type::Int, PlayerPrefs::GetInt("FirstPlayArrow", 0), 0, {}};
-    r.settings.push_back(arrow);
+    for (const auto& [key, type] : playSettings) {
+        // the first-play arrow is off until set; the others keep their scene defaults when unset
+        if (key != "FirstPlayArrow" && !PlayerPrefs::HasKey(key)) continue;
+        ReplaySetting setting{key, type, 0, 0, {}};
+        switch (type) {
+            case ReplaySetting::Type::Int: setting.intValue = PlayerPrefs::GetInt(key, 0); break;
+            case ReplaySetting::Type::Float: setting.floatValue = PlayerPrefs::GetFloat(key, 0); break;
+            case ReplaySetting::Type::String: setting.stringValue = PlayerPrefs::GetString(key); break;
+        }
+        r.settings.push_back(std::move(setting));
+    }
     r.settings.push_back({"screen.width", ReplaySetting::Type::Int, Screen::width(), 0, {}});
     r.settings.push_back({"screen.height", ReplaySetting::Type::Int, Screen::height(), 0, {}});
     r.settings.push_back({"input.gamepad", ReplaySetting::Type::Int, Input::gamepadConnected() ? 1 : 0, 0, {}});
+    // what is held now sent its events before the run began
+    r.held = Input::HeldEvents();
     // after every other frame-start hook, so that the bot's and the scripts' events are in
     rec.hook = Runtime::Get().AddHook(Phase::FrameStart, OnFrameStart, 1000);
+}
+
+std::string ReplayRecorder::Flush() {
+    if (!Runtime::Exists()) return lastFile;
+    Recording& rec = Runtime::Get().System<Recording>();
+    if (!rec.active || rec.endAt < 0) return lastFile;
+    Finish(rec);
+    return lastFile;
 }
 
 void ReplayRecorder::NotePress(GameObject* button) {

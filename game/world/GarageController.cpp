@@ -92,7 +92,11 @@ void GarageController::UpdateView() {
         auto t = ui::Localization::Get().Get(key + part);
         return t ? *t : fallback;
     };
-    if (ui::Text* n = vehicleName.get()) n->text = words("Title", v->title);
+    // the name the showroom shows, so that a vehicle is called the same in both
+    if (ui::Text* n = vehicleName.get()) {
+        auto name = ui::Localization::Get().Get("VehicleName" + v->gameObject()->name);
+        n->text = name ? *name : v->title;
+    }
     Skill* skill = v->_skill.get();
     if (ui::Text* info = skillInfo.get()) {
         const std::string raw = skill ? words("SkillDescription", skill->description) : "";

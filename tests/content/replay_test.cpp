@@ -4,6 +4,7 @@
 #include "app/ReplayVerify.h"
 #include "app/Sim.h"
 
+#include "tests/content/MenuDriver.h"
 #include "tests/game/data/TempDataDir.h"
 
 #include "engine/core/FileUtil.h"
@@ -126,4 +127,62 @@ TEST(Replay, TheFolderKeepsTheLastRunsAndTheBestOfEachStage) {
     ASSERT_TRUE(best.replay) << best.error;
     EXPECT_TRUE(best.replay->outcome.finished);
     EXPECT_EQ(best.replay->outcome.time, 96);
+}
+
+namespace {
+
+/// the first frame's input state of a replay, cleared: the run as it was recorded before
+/// held input was kept
+game::Replay WithoutHeld(game::Replay r) {
+    r.held.clear();
+    return r;
+}
+
+} // namespace
+
+TEST(Replay, ARunEnteredFromTheStageMapAndWatchedAtOnceVerifies) {
+    // The stage is built inside a frame of the world scene, as a player reaches it, with the
+    // accelerator and right held down from the menu on: the car drives off the road. The
+    // watch button is pressed as soon as the game-over panel shows, long before the replay
+    // would be written by itself.
+    game::Replay rec;
+    {
+        menu_test::MenuDriver d;
+        d.Open("World");
+        d.Seconds(0.7f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
+        d.Seconds(0.7f);
+        engine::Input::SetKey(engine::Key::W, true);
+        engine::Input::SetKey(engine::Key::D, true);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
+        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        ASSERT_TRUE(d.TickUntil([] { return game::GameController::isGameover; }, 60 * 60)) << "off the road";
+        const std::string watch = "Canvas/GameOverPanel/Card/WatchButton";
+        ASSERT_TRUE(d.TickUntil([&] { return engine::GameObject::Find(watch) != nullptr; }, 120));
+        // the card pops in after a second
+        d.Seconds(2.0f);
+        game::ReplayWatch::requested = false;
+
+        ASSERT_TRUE(d.Click(watch));
+        EXPECT_TRUE(game::ReplayWatch::requested);
+        EXPECT_TRUE(game::ReplayRecorder::lastFile.empty()) << "not written by itself yet";
+        const std::string file = game::ReplayRecorder::Flush();
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(game::ReplayRecorder::Flush(), file) << "written once";
+        const auto bytes = engine::FileUtil::ReadFile(file);
+        ASSERT_TRUE(bytes);
+        game::ReplayRead read = game::ReadReplay(*bytes);
+        ASSERT_TRUE(read.replay) << read.error;
+        rec = std::move(*read.replay);
+    }
+    EXPECT_TRUE(rec.outcome.gameOver);
+    bool w = false, d = false;
+    for (const engine::InputEvent& e : rec.held) {
+        w |= e.type == engine::InputEventType::KeyDown && e.key == engine::Key::W;
+        d |= e.type == engine::InputEventType::KeyDown && e.key == engine::Key::D;
+    }
+    EXPECT_TRUE(w && d) << "the keys held when the run began are part of it";
+    const ReplayCheck check = Verify(rec);
+    EXPECT_EQ(check.status, ReplayCheck::Status::Match) << check.message;
+    EXPECT_EQ(Verify(WithoutHeld(rec)).status, ReplayCheck::Status::Differs) << "the held keys decide the run";
 }

@@ -20,7 +20,9 @@ using namespace engine::ui;
 namespace {
 
 constexpr float kRowHeight = 46;
-constexpr float kLookSide = -7.5f, kLookAhead = 1.8f;
+/// the camera's circle: wide enough that the longest truck of the roster stays in view
+constexpr float kDollyRadius = 12.5f, kDollyHeight = 3.4f;
+constexpr float kLookSide = -kDollyRadius, kLookAhead = 0.2f * kDollyRadius;
 
 /// a bar: the highest level in a dim fill, the level now over it; both grow from the left
 void Bar(Transform* row) {
@@ -46,6 +48,19 @@ void AttributeRow(Transform* list, game::VehicleAttributeType type, int index, W
     Label(Box("Cost", up->transform(), {0.5f, 0}, {0, 2}, {136, 22}), "", 18);
 }
 
+/// a lamp of the showroom's own riding above the camera's cart: the faces the player looks
+/// at are always lit, so that every paint reads from wherever the camera stands
+void ShowroomLight(Transform* cart) {
+    GameObject* lamp = GameObject::Create("ShowroomLight", cart);
+    lamp->transform()->SetLocalPosition({0, 2.5f, 0});
+    auto* light = lamp->AddComponent<Light>();
+    light->type = LightType::Spot;
+    light->color = {1, 0.96f, 0.88f, 1};
+    light->intensity = 1.6f;
+    light->range = 30;
+    light->spotAngle = 50;
+}
+
 /// the camera's circle around the platform; the cart drifts on it until dragged
 void Dolly(WorldBuild& b) {
     GameObject* pathObject = GameObject::Create("DollyPath", b.stage);
@@ -55,7 +70,8 @@ void Dolly(WorldBuild& b) {
     for (int i = 0; i < kPoints; ++i) {
         const float a = 2 * 3.14159265f * static_cast<float>(i) / kPoints;
         // a little higher on the far side, so the roof reads from there
-        path->waypoints.push_back({7.5f * std::sin(a), 2.3f + 0.5f * std::sin(a * 0.5f), -7.5f * std::cos(a)});
+        path->waypoints.push_back(
+            {kDollyRadius * std::sin(a), kDollyHeight + 0.5f * std::sin(a * 0.5f), -kDollyRadius * std::cos(a)});
     }
     GameObject* cartObject = GameObject::Create("DollyCart", b.stage);
     auto* cart = cartObject->AddComponent<DollyCart>();
@@ -63,10 +79,11 @@ void Dolly(WorldBuild& b) {
     cart->speed = 0.12f;
     cart->position = 4;
     b.world->vechielsScene.dollyCart = cart;
+    ShowroomLight(cartObject->transform());
     // looked at from the cart: the platform's centre, held a little to the screen's right so
     // that the vehicle stands clear of the card
     GameObject* look = GameObject::Create("DollyLook", cartObject->transform());
-    look->transform()->SetLocalPosition({kLookSide, -1.6f, kLookAhead});
+    look->transform()->SetLocalPosition({kLookSide, 0.8f - kDollyHeight, kLookAhead});
     GameObject* cameras = GameObject::Find("Cameras");
     Transform* camera = cameras ? cameras->transform()->Find("Vehicle") : nullptr;
     if (GameObject* cam = camera ? camera->gameObject() : nullptr) {
@@ -86,7 +103,7 @@ GameObject* Part(PrimitiveType type, Color c, Vector3 at, Vector3 scale, Transfo
 /// the mechanic beside the platform: stands idle, claps at every purchase
 void Helper(WorldBuild& b) {
     GameObject* helper = GameObject::Create("Helper", b.stage);
-    helper->transform()->SetPosition({2.9f, 0.1f, -2.0f});
+    helper->transform()->SetPosition({4.3f, 0, -3.3f});
     helper->transform()->SetEulerAngles({0, -130, 0});
     const Color overall{0.85f, 0.45f, 0.12f, 1}, skin{0.86f, 0.68f, 0.52f, 1};
     Part(PrimitiveType::Cube, {0.2f, 0.22f, 0.3f, 1}, {0, 0.45f, 0}, {0.42f, 0.9f, 0.26f}, helper->transform());

@@ -34,6 +34,9 @@ Replay Header() {
     aim.type = game::ReplaySetting::Type::Float;
     aim.floatValue = 1.25f;
     r.settings.push_back(aim);
+    r.held = {InputEvent::KeyEvent(engine::Key::W, true), InputEvent::Pointer(InputEventType::PointerMove, -1, {320.5f, 200}),
+              InputEvent::Pointer(InputEventType::PointerDown, 3, {100, 90}),
+              InputEvent::AxisEvent(engine::GamepadAxis::LeftX, 0.5f)};
     return r;
 }
 
@@ -70,6 +73,14 @@ void ExpectSame(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.levels, b.levels);
     EXPECT_EQ(a.paint, b.paint);
     EXPECT_EQ(a.settings, b.settings);
+    ASSERT_EQ(a.held.size(), b.held.size());
+    for (size_t i = 0; i < a.held.size(); ++i) {
+        EXPECT_EQ(a.held[i].type, b.held[i].type);
+        EXPECT_EQ(a.held[i].key, b.held[i].key);
+        EXPECT_EQ(a.held[i].pointerId, b.held[i].pointerId);
+        EXPECT_EQ(a.held[i].position, b.held[i].position);
+        EXPECT_EQ(a.held[i].value, b.held[i].value);
+    }
     EXPECT_EQ(a.checkpoints, b.checkpoints);
     EXPECT_TRUE(a.outcome == b.outcome);
     ASSERT_EQ(a.frames.size(), b.frames.size());
