@@ -217,25 +217,39 @@ std::string ColumnText(sqlite3_stmt* s, int i) {
 // one transaction: writers never wait on each other's locks, and a burst of logs costs
 // one commit. Each log has a savepoint of its own, so that one failing leaves the others.
 
+// Each caller waits on its own job: a commit wakes its callers without all of them
+// crowding onto the queue's lock, which the writer needs for the next batch.
 struct LeaderboardStore::Job {
     const Challenge& log;
     const std::string& country;
     const std::string& datetime;
     AddResult result;
+    std::mutex mutex;
+    std::condition_variable written;
     bool done = false;
+
+    /// the writer's last touch of the job: it may be gone as soon as the lock is released
+    void Finish() {
+        std::lock_guard lock(mutex);
+        done = true;
+        written.notify_one();
+    }
 };
 
 LeaderboardStore::AddResult LeaderboardStore::AddLog(const Challenge& log, const std::string& country,
                                                      const std::string& datetime) {
     Job job{log, country, datetime, {}};
-    std::unique_lock lock(writeMutex_);
-    if (!writerRunning_) {
-        writerRunning_ = true;
-        writer_ = std::thread([this] { Write(); });
+    {
+        std::lock_guard lock(writeMutex_);
+        if (!writerRunning_) {
+            writerRunning_ = true;
+            writer_ = std::thread([this] { Write(); });
+        }
+        queue_.push_back(&job);
     }
-    queue_.push_back(&job);
     queued_.notify_one();
-    written_.wait(lock, [&] { return job.done; });
+    std::unique_lock lock(job.mutex);
+    job.written.wait(lock, [&] { return job.done; });
     return job.result;
 }
 
@@ -264,11 +278,7 @@ void LeaderboardStore::Write() {
             WriteBatch(*c, batch);
         }
         generation_.fetch_add(1);
-        {
-            std::lock_guard lock(writeMutex_);
-            for (Job* j : batch) j->done = true;
-        }
-        written_.notify_all();
+        for (Job* j : batch) j->Finish();
         batch.clear();
         if (c && walCatchUp_.load()) {
             // Under steady load a commit lands during every pass of the checkpointer, so the

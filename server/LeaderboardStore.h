@@ -84,7 +84,7 @@ private:
     /// set by the checkpointer when the log has grown long; the writer then finishes it
     std::atomic<bool> walCatchUp_{false};
     std::mutex writeMutex_;
-    std::condition_variable queued_, written_, checkpointDue_;
+    std::condition_variable queued_, checkpointDue_;
     std::vector<Job*> queue_;
     std::thread writer_, checkpointer_;
     bool writerRunning_ = false, stopWriter_ = false;

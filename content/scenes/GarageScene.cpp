@@ -89,9 +89,11 @@ void Build() {
     Button* prev = MenuButton("Prev", root, {0.5f, 0}, {-360, 24}, {72, 56}, "Showroom/Prev");
     prev->onClick.AddBinding(garage, "Prev");
     prev->shortcutKeys = {Key::Left};
+    prev->shortcutButtons = {GamepadButton::LeftShoulder};
     Button* next = MenuButton("Next", root, {0.5f, 0}, {-80, 24}, {72, 56}, "Showroom/Next");
     next->onClick.AddBinding(garage, "Next");
     next->shortcutKeys = {Key::Right};
+    next->shortcutButtons = {GamepadButton::RightShoulder};
     Button* back = MenuButton("BackButton", root, {0, 0}, {24, 24}, {180, 56}, "World/Back");
     back->backButton = true;
     back->onClick.AddBinding(loader, "SetFlag", std::string("Vehicles"));

@@ -51,8 +51,8 @@ void Build() {
 
     GameObject* camera = GameObject::Create("Camera");
     camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0, 2.9f, -8.8f});
-    camera->transform()->LookAt({0, 0.7f, 0});
+    camera->transform()->SetPosition({0, 3.6f, -12.5f});
+    camera->transform()->LookAt({0, 0.9f, 0});
     Camera* cam = camera->AddComponent<Camera>();
     cam->fieldOfView = 45;
     cam->backgroundColor = {0.3f, 0.33f, 0.38f, 1};

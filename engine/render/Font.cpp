@@ -70,11 +70,13 @@ struct GlyphPage {
             for (int dx = 0; dx < 4; ++dx) px[TopDownPixel(kSide, kSide, x + dx, y + dy) + 3] = 255;
         white = {(x + 2.0f) / kSide, 1 - (y + 2.0f) / kSide};
     }
-    // a free w x h place (a pixel of padding kept around it), or false when full
+    // A free w x h place (a pixel of padding kept around it), or false when full. Places
+    // start on even texels: small sizes are drawn from the page's second level (they are
+    // oversampled across), where a glyph on an odd texel would be smeared over one more.
     bool Place(int w, int h, int& x, int& y) {
         stbrp_rect r{};
-        r.w = w + 1;
-        r.h = h + 1;
+        r.w = (w + 2) & ~1;
+        r.h = (h + 2) & ~1;
         if (!stbrp_pack_rects(&packer, &r, 1) || !r.was_packed) return false;
         x = r.x;
         y = r.y;
@@ -187,7 +189,7 @@ std::shared_ptr<FontAtlas> FontAtlas::Get(const std::string& fontName, bool bold
         C().atlases[key] = nullptr;
         return nullptr;
     }
-    auto atlas = std::make_shared<FontAtlas>(bytes, static_cast<float>(px), file);
+    auto atlas = std::make_shared<FontAtlas>(bytes, static_cast<float>(px));
     if (!atlas->ok()) {
         if (C().warned.insert(file).second) Log::Warning("The font file {} could not be used", file);
         atlas = nullptr;
@@ -196,105 +198,113 @@ std::shared_ptr<FontAtlas> FontAtlas::Get(const std::string& fontName, bool bold
     return atlas;
 }
 
-FontAtlas::FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::string file) : pixelSize_(pixelSize) {
+struct FontAtlas::Face {
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return;
+    // small sizes are sampled twice across for smoother edges
+    int over = 1;
+    // a glyph's coverage before it goes onto its page
+    std::vector<uint8_t> scratch;
+};
+
+FontAtlas::FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize)
+    : face_(std::make_unique<Face>()), pixelSize_(pixelSize) {
+    stbtt_fontinfo& info = face_->info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return;
     float scale = stbtt_ScaleForPixelHeight(&info, pixelSize);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
     ascent_ = asc * scale;
     descent_ = desc * scale;
     lineGap_ = gap * scale;
-
+    face_->over = pixelSize < 24 ? 2 : 1;
     size_t count = 0;
     for (auto [a, b] : kRanges) count += b - a;
-    // small sizes are sampled twice across for smoother edges
-    int over = pixelSize < 24 ? 2 : 1;
-    float area = static_cast<float>(count) * (pixelSize * over + 2) * (pixelSize + 2) * 0.75f;
-    // packed into a block about as wide as the glyphs' area needs and cut to the
-    // rows they fill; a block too small is tried again larger
-    int width = 64;
-    while (static_cast<float>(width) * width < area && width < 4096) width += 64;
-    int height = std::min(4096, width * 2);
-    std::vector<uint8_t> coverage;
-    std::vector<std::vector<stbtt_packedchar>> packed;
-    for (;;) {
-        coverage.assign(static_cast<size_t>(width) * height, 0);
-        packed.assign(std::size(kRanges), {});
-        std::vector<stbtt_pack_range> ranges;
-        for (size_t r = 0; r < std::size(kRanges); ++r) {
-            packed[r].resize(kRanges[r].second - kRanges[r].first);
-            stbtt_pack_range pr{};
-            pr.font_size = pixelSize;
-            pr.first_unicode_codepoint_in_range = static_cast<int>(kRanges[r].first);
-            pr.num_chars = static_cast<int>(packed[r].size());
-            pr.chardata_for_range = packed[r].data();
-            ranges.push_back(pr);
-        }
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), width, height, 0, 1, nullptr)) return;
-        stbtt_PackSetOversampling(&pc, over, 1);
-        int done = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
-        stbtt_PackEnd(&pc);
-        if (done || (width >= 4096 && height >= 4096)) break;
-        width = std::min(4096, width * 2);
-        height = std::min(4096, height * 2);
-    }
-
-    // the block the glyphs used, copied into the first page with room for it
-    int usedW = 1, usedH = 1;
-    for (const auto& range : packed)
-        for (const stbtt_packedchar& c : range) {
-            usedW = std::max<int>(usedW, c.x1 + 1);
-            usedH = std::max<int>(usedH, c.y1 + 1);
-        }
-    usedW = std::min(usedW, width);
-    usedH = std::min(usedH, height);
-    int bx = 0, by = 0, pageW = usedW, pageH = usedH;
-    const GlyphPage* page = nullptr;
-    if (usedW < GlyphPage::kSide && usedH < GlyphPage::kSide) {
-        for (const auto& p : C().pages)
-            if (p->Place(usedW, usedH, bx, by)) {
-                page = p.get();
-                break;
-            }
-        if (!page) {
-            C().pages.push_back(std::make_unique<GlyphPage>());
-            if (C().pages.back()->Place(usedW, usedH, bx, by)) page = C().pages.back().get();
-        }
-    }
-    if (page) {
-        texture_ = page->texture;
-        pageW = pageH = GlyphPage::kSide;
-    } else {
-        // too large to share a page: a texture of its own
-        texture_ = std::make_shared<Texture2D>(usedW, usedH, file);
-        texture_->wrapMode = TextureWrapMode::Clamp;
-        bx = by = 0;
-    }
-    auto& px = texture_->mutablePixels();
-    for (int y = 0; y < usedH; ++y)
-        for (int x = 0; x < usedW; ++x) {
-            uint8_t* p = &px[TopDownPixel(pageW, pageH, bx + x, by + y)];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = coverage[static_cast<size_t>(y) * width + x];
-        }
-    texture_->Apply();
-
-    // block coordinates (0..1 of the packed block, t from the top) to the texture's (v up)
-    auto U = [&](float s) { return (bx + s * width) / pageW; };
-    auto V = [&](float t) { return 1 - (by + t * height) / pageH; };
-    for (size_t r = 0; r < std::size(kRanges); ++r) {
-        Range range{kRanges[r].first, {}};
-        for (size_t i = 0; i < packed[r].size(); ++i) {
-            float x = 0, y = 0;
-            stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(packed[r].data(), width, height, static_cast<int>(i), &x, &y, &q, 0);
-            range.glyphs.push_back({q.x0, -q.y1, q.x1, -q.y0, U(q.s0), V(q.t1), U(q.s1), V(q.t0), x});
-        }
-        ranges_.push_back(std::move(range));
-    }
+    glyphs_.resize(count);
+    made_ = std::make_unique<std::atomic<bool>[]>(count);
     ok_ = true;
+}
+
+FontAtlas::~FontAtlas() = default;
+
+int FontAtlas::SlotOf(uint32_t cp) {
+    int slot = 0;
+    for (auto [a, b] : kRanges) {
+        if (cp >= a && cp < b) return slot + static_cast<int>(cp - a);
+        slot += static_cast<int>(b - a);
+    }
+    return -1;
+}
+
+// Called with the cache's lock held. The glyph is packed alone into a scratch block by
+// the same packer, padding and oversampling that a whole atlas would use, so that it
+// looks the same as it would in one; its inked pixels then go to the first page with room.
+void FontAtlas::Make(int slot, uint32_t cp) const {
+    Face& f = *face_;
+    const int over = f.over;
+    float scale = stbtt_ScaleForPixelHeight(&f.info, pixelSize_);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&f.info, stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp)), scale * over, scale, 0,
+                                    0, &x0, &y0, &x1, &y1);
+    // the box with the packer's padding and the oversampling filter's spill, and a margin
+    const int w = std::clamp(x1 - x0 + over + 3, 4, 4096), h = std::clamp(y1 - y0 + 4, 4, 4096);
+    f.scratch.assign(static_cast<size_t>(w) * h, 0);
+    stbtt_packedchar pc{};
+    stbtt_pack_range pr{};
+    pr.font_size = pixelSize_;
+    pr.first_unicode_codepoint_in_range = static_cast<int>(cp);
+    pr.num_chars = 1;
+    pr.chardata_for_range = &pc;
+    stbtt_pack_context ctx;
+    Glyph& g = glyphs_[static_cast<size_t>(slot)];
+    g = {};
+    if (stbtt_PackBegin(&ctx, f.scratch.data(), w, h, 0, 1, nullptr)) {
+        stbtt_PackSetOversampling(&ctx, static_cast<unsigned>(over), 1);
+        stbtt_PackFontRanges(&ctx, f.info.data, 0, &pr, 1);
+        stbtt_PackEnd(&ctx);
+    }
+    float penX = 0, penY = 0;
+    stbtt_aligned_quad q;
+    stbtt_GetPackedQuad(&pc, w, h, 0, &penX, &penY, &q, 0);
+    g.x0 = q.x0;
+    g.y0 = -q.y1;
+    g.x1 = q.x1;
+    g.y1 = -q.y0;
+    g.advance = penX;
+    const int gw = pc.x1 - pc.x0, gh = pc.y1 - pc.y0;
+    if (gw <= 0 || gh <= 0 || gw >= GlyphPage::kSide || gh >= GlyphPage::kSide) {
+        // nothing to draw (a space), or a glyph no page can hold: its advance still counts
+        g.x1 = g.x0;
+        return;
+    }
+    int bx = 0, by = 0;
+    GlyphPage* page = nullptr;
+    for (const auto& p : C().pages)
+        if (p->Place(gw, gh, bx, by)) {
+            page = p.get();
+            break;
+        }
+    if (!page) {
+        C().pages.push_back(std::make_unique<GlyphPage>());
+        if (!C().pages.back()->Place(gw, gh, bx, by)) {
+            g.x1 = g.x0;
+            return;
+        }
+        page = C().pages.back().get();
+    }
+    constexpr int side = GlyphPage::kSide;
+    auto& px = page->texture->mutablePixels();
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x)
+            px[TopDownPixel(side, side, bx + x, by + y) + 3] = f.scratch[static_cast<size_t>(pc.y0 + y) * w + pc.x0 + x];
+    page->texture->Apply();
+    // scratch coordinates (0..1 of the block, t from the top) to the page's (v up)
+    auto U = [&](float s) { return (bx + s * w - pc.x0) / side; };
+    auto V = [&](float t) { return 1 - (by + t * h - pc.y0) / side; };
+    g.u0 = U(q.s0);
+    g.u1 = U(q.s1);
+    g.v0 = V(q.t1);
+    g.v1 = V(q.t0);
+    g.page = &page->texture;
 }
 
 std::optional<Vector2> FontAtlas::WhiteSpot(const Texture2D* texture) {
@@ -307,9 +317,16 @@ std::optional<Vector2> FontAtlas::WhiteSpot(const Texture2D* texture) {
 
 const FontAtlas::Glyph* FontAtlas::Find(uint32_t cp) const {
     if (cp < 32) return nullptr;
-    for (const auto& r : ranges_)
-        if (cp >= r.first && cp < r.first + r.glyphs.size()) return &r.glyphs[cp - r.first];
-    return cp == '?' ? nullptr : Find('?');
+    const int slot = SlotOf(cp);
+    if (slot < 0) return cp == '?' ? nullptr : Find('?');
+    if (!made_[slot].load(std::memory_order_acquire)) {
+        std::lock_guard g(C().lock);
+        if (!made_[slot].load(std::memory_order_relaxed)) {
+            Make(slot, cp);
+            made_[slot].store(true, std::memory_order_release);
+        }
+    }
+    return &glyphs_[static_cast<size_t>(slot)];
 }
 
 float FontAtlas::Measure(std::string_view s) const {
@@ -420,9 +437,9 @@ void LayoutText(const TextBlock& block, float width, float height, std::vector<G
             for (size_t i = 0; i < s.size();) {
                 const FontAtlas::Glyph* g = p->atlas->Find(NextCodepoint(s, i));
                 if (!g) continue;
-                if (!p->space && g->x1 > g->x0)
+                if (!p->space && g->x1 > g->x0 && g->page)
                     out.push_back({{x + g->x0, baseline + g->y0}, {x + g->x1, baseline + g->y1}, {g->u0, g->v0},
-                                   {g->u1, g->v1}, p->atlas});
+                                   {g->u1, g->v1}, p->atlas, g->page});
                 x += g->advance;
             }
         }

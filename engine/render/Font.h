@@ -5,6 +5,8 @@
 // The atlases share a few large glyph pages, white with the glyphs' coverage in alpha,
 // so that texts of any font, size and weight draw with one texture. Each page also
 // holds a spot of solid white: plain rectangles drawn from it join the texts' draw.
+// A glyph is rasterised the first time it is looked up: a title in 96-pixel letters
+// costs its own few letters, not the thousand of every script the atlas covers.
 //
 // Fonts are looked up by name ("DejaVuSans"; bold adds "-Bold") in assets/fonts and
 // the system's font folders. A font that is missing is replaced by the first one of
@@ -14,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Texture2D.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +34,9 @@ public:
         /// atlas coordinates (v up)
         float u0, v0, u1, v1;
         float advance;
+        /// the glyph page holding its picture (pages live as long as the process); null
+        /// for a glyph without ink
+        const std::shared_ptr<Texture2D>* page;
     };
 
     /// the atlas of a font by name, at a size in pixels (rounded, 4..256); null without any font
@@ -42,7 +48,8 @@ public:
     /// the file a font name resolves to ("" when none)
     static std::string Resolve(const std::string& fontName, bool bold);
 
-    /// the glyph of a code point ('?' for one the font lacks; null for control characters)
+    /// the glyph of a code point ('?' for one outside the atlas's ranges; null for control
+    /// characters), rasterised onto a glyph page on first use
     const Glyph* Find(uint32_t codepoint) const;
     float pixelSize() const { return pixelSize_; }
     float ascent() const { return ascent_; }
@@ -50,24 +57,29 @@ public:
     /// baseline to baseline
     float lineHeight() const { return ascent_ - descent_ + lineGap_; }
     float Measure(std::string_view utf8) const;
-    /// the page holding the glyphs: white, the coverage in alpha
-    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
     /// where a glyph page is solid white, or none for any other texture
     static std::optional<Vector2> WhiteSpot(const Texture2D* texture);
 
-    /// made by Get, which serialises the use of the shared pages
-    FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize, std::string file);
+    /// made by Get; `ttf` must outlive the atlas (Get keeps every font file it read)
+    FontAtlas(const std::vector<uint8_t>& ttf, float pixelSize);
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
     bool ok() const { return ok_; }
 
 private:
-    struct Range {
-        uint32_t first;
-        std::vector<Glyph> glyphs;
-    };
-    std::vector<Range> ranges_;
+    struct Face;
+    /// the glyph's slot across the ranges, or -1
+    static int SlotOf(uint32_t codepoint);
+    void Make(int slot, uint32_t codepoint) const;
+
+    std::unique_ptr<Face> face_;
     float pixelSize_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
-    std::shared_ptr<Texture2D> texture_;
+    // one slot per code point of the ranges; made_ is set once a slot's glyph is filled
+    // in (under the cache's lock) and read without it
+    mutable std::vector<Glyph> glyphs_;
+    std::unique_ptr<std::atomic<bool>[]> made_;
     bool ok_ = false;
 };
 
@@ -99,6 +111,8 @@ struct GlyphQuad {
     Vector2 min, max;
     Vector2 uvMin, uvMax;
     const FontAtlas* atlas;
+    /// the glyph page to draw it from
+    const std::shared_ptr<Texture2D>* page;
 };
 
 /// Lays `block` out in a width x height rectangle (pixels). Lines break at "\n" and,

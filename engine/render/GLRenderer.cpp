@@ -376,6 +376,8 @@ struct GLRenderer::Impl {
     Frame frame;
     int lastW = 0, lastH = 0;
     std::vector<float> instanceData;
+    // the levels of a mip chain being made, each read while the next is written
+    std::vector<uint8_t> mipScratch[2];
 
     Impl() {
         std::string fogHeader = std::string("#version 330 core\n") + kFogFS;
@@ -548,7 +550,22 @@ struct GLRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->pixels().data());
         bool linear = t->filterMode == FilterMode::Bilinear;
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Point sampling reads the top level only. The smaller levels are made here:
+        // a software driver's glGenerateMipmap builds and runs a blit shader for every
+        // level, tens of milliseconds for a glyph page, where halving on the CPU costs a few.
+        int levels = 1;
+        if (linear) {
+            int w = t->width(), h = t->height();
+            const uint8_t* src = t->pixels().data();
+            for (int level = 1; w > 1 || h > 1; ++level) {
+                std::vector<uint8_t>& dst = mipScratch[level % 2];
+                HalveRgba8(src, w, h, dst, w, h);
+                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+                src = dst.data();
+                levels = level + 1;
+            }
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
         GLint wrap = t->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -69,4 +69,28 @@ const std::shared_ptr<Texture2D>& Texture2D::White() {
     return white;
 }
 
+void HalveRgba8(const uint8_t* src, int w, int h, std::vector<uint8_t>& dst, int& dw, int& dh) {
+    dw = std::max(1, w / 2);
+    dh = std::max(1, h / 2);
+    dst.resize(static_cast<size_t>(dw) * dh * 4);
+    // the source columns [first, end) under each destination column
+    auto span = [](int i, int n, int dn) { return std::pair{static_cast<int>(static_cast<int64_t>(i) * n / dn),
+                                                            static_cast<int>(static_cast<int64_t>(i + 1) * n / dn)}; };
+    for (int y = 0; y < dh; ++y) {
+        auto [y0, y1] = span(y, h, dh);
+        for (int x = 0; x < dw; ++x) {
+            auto [x0, x1] = span(x, w, dw);
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const uint8_t* row = src + (static_cast<size_t>(sy) * w + x0) * 4;
+                for (int sx = x0; sx < x1; ++sx, row += 4)
+                    for (int c = 0; c < 4; ++c) sum[c] += row[c];
+            }
+            const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+            uint8_t* out = &dst[(static_cast<size_t>(y) * dw + x) * 4];
+            for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+}
+
 } // namespace engine

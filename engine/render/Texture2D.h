@@ -52,4 +52,9 @@ private:
     uint64_t id_;
 };
 
+/// The next level of a mip chain of a w x h RGBA8 picture: max(1, w/2) x max(1, h/2)
+/// pixels, each the mean of the source pixels under it (two by two; three where an odd
+/// side leaves one over). `dst` is resized; its old contents are not read.
+void HalveRgba8(const uint8_t* src, int w, int h, std::vector<uint8_t>& dst, int& dw, int& dh);
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "game/world/CampaignController.h"
 
+#include "game/audio/AudioBox.h"
 #include "game/data/Data.h"
 #include "game/run/GameController.h"
 
@@ -58,6 +59,7 @@ void CampaignController::showPlayerVehicle() {
 void CampaignController::Step(int by) {
     const int count = static_cast<int>(vehicles.size());
     if (count == 0) return;
+    AudioBox::Play("ui/click");
     selected = ((selected + by) % count + count) % count;
     const Vehicle* v = vehicles[static_cast<size_t>(selected)].get();
     if (!v) return;
@@ -76,6 +78,11 @@ void CampaignController::ScrollVehicles(ui::PointerEventData* data) {
     Step(data->scrollDelta.y < 0 ? 1 : -1);
 }
 
-void CampaignController::StartGame(const GameProfile* gameProfile) { GameController::gameProfile = gameProfile; }
+void CampaignController::StartGame(const GameProfile* gameProfile) {
+    // as a start from the stage map sounds: a click, the menu music fading out
+    AudioBox::Play("ui/click");
+    AudioBox::StopPool("music", 1);
+    GameController::gameProfile = gameProfile;
+}
 
 } // namespace game

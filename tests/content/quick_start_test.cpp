@@ -2,9 +2,11 @@
 // turntable, stepped through with the arrows, the keys and the wheel, each step choosing
 // the vehicle for the next run, and the drive button that starts the furthest open stage.
 
+#include "tests/content/Framing.h"
 #include "tests/content/MenuDriver.h"
 
 #include "game/world/CampaignController.h"
+#include "game/world/WorldController.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,12 @@ TEST(QuickStart, OneVehicleAChoiceNotOwnedAndAVehicleGoneFromTheRoster) {
             EXPECT_EQ(Shown(), std::vector<std::string>{"Golf"});
             EXPECT_EQ(game::Data::Load<PlayerData>(), before);
         }
+        // Escape goes back to the stage map it came from
+        d.Key(Key::Escape);
+        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "World"; }, 300));
+        d.Seconds(0.6f);
+        ASSERT_TRUE(game::WorldController::Instance);
+        EXPECT_EQ(game::WorldController::Instance->mode(), game::WorldController::Mode::Campaign);
     }
     // the record names a vehicle it does not own: nothing on the turntable until an arrow
     {
@@ -176,6 +184,28 @@ TEST(QuickStart, OneVehicleAChoiceNotOwnedAndAVehicleGoneFromTheRoster) {
         EXPECT_EQ(Shown(), std::vector<std::string>{"Pickup"});
         d.Key(Key::Right);
         EXPECT_EQ(Shown(), std::vector<std::string>{"Golf"});
+    }
+}
+
+TEST(QuickStart, EveryVehicleTurnsBetweenTheArrowsAndClearOfTheButtons) {
+    MenuDriver d;
+    PlayerData& p = game::Data::Player();
+    p.vehicleList.clear();
+    for (game::Vehicle* v : Resources::LoadAll<game::Vehicle>("Vehicles")) p.vehicleList.push_back(Owned(v->gameObject()->name));
+    p.vehicle = p.vehicleList.front().name;
+    p.Save();
+    OpenQuickStart(d);
+    auto edge = [](const char* path, bool rightEdge) {
+        const ui::Rect r = GameObject::Find(path)->GetComponent<ui::RectTransform>()->screenRect();
+        return rightEdge ? r.x + r.width : r.x;
+    };
+    const float left = edge("Canvas/PrevVehicle", true), right = edge("Canvas/NextVehicle", false);
+    const ui::Rect go = GameObject::Find("Canvas/StartButton")->GetComponent<ui::RectTransform>()->screenRect();
+    const ui::Rect plate = GameObject::Find("Canvas/NamePlate")->GetComponent<ui::RectTransform>()->screenRect();
+    for (size_t i = 0; i < Chooser()->vehicles.size(); ++i) {
+        const game::Vehicle* v = Chooser()->vehicles[static_cast<size_t>(Chooser()->selected)].get();
+        EXPECT_TRUE(framing_test::InView(v, framing_test::Sweep(v), right, left, go.y + go.height, plate.y));
+        d.Key(Key::Right);
     }
 }
 

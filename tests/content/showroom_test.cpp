@@ -2,6 +2,7 @@
 // arrows, the keys and the wheel, unlocked and upgraded for G, painted, and chosen for the
 // next run. Everything goes through clicks, keys and wheel turns.
 
+#include "tests/content/Framing.h"
 #include "tests/content/MenuDriver.h"
 
 #include "app/Sim.h"
@@ -390,48 +391,6 @@ TEST(Garage, PricesShowRoundedChargeTruncatedAndTheRowWraps) {
 
 namespace {
 
-/// Where a vehicle can be seen: every point of `points` lies on screen, left of the card
-/// and above the button row. Names the first point that does not.
-testing::AssertionResult InView(const game::Vehicle* v, const std::vector<Vector3>& points, float cardLeft) {
-    const Camera* cam = Camera::main();
-    if (!cam) return testing::AssertionFailure() << "no camera";
-    for (const Vector3& p : points) {
-        const Vector3 s = cam->WorldToScreenPoint(p);
-        if (s.z <= 0 || s.x < 0 || s.x > cardLeft || s.y < 80 || s.y > 720)
-            return testing::AssertionFailure() << v->gameObject()->name << " reaches (" << s.x << ", " << s.y
-                                               << ") on screen; the card starts at x " << cardLeft;
-    }
-    return testing::AssertionSuccess();
-}
-
-/// the corners of every part's bounds
-std::vector<Vector3> Corners(const game::Vehicle* v) {
-    std::vector<Vector3> out;
-    for (Renderer* r : v->gameObject()->GetComponentsInChildren<Renderer>()) {
-        const MeshBounds b = r->bounds();
-        for (float x : {b.min.x, b.max.x})
-            for (float y : {b.min.y, b.max.y})
-                for (float z : {b.min.z, b.max.z}) out.push_back({x, y, z});
-    }
-    return out;
-}
-
-/// the circle a vehicle turning on its spot sweeps, at the ground and at its roof
-std::vector<Vector3> Sweep(const game::Vehicle* v) {
-    const Vector3 at = v->transform()->position();
-    float radius = 0, top = 0;
-    for (const Vector3& c : Corners(v)) {
-        radius = std::max(radius, Vector2{c.x - at.x, c.z - at.z}.magnitude());
-        top = std::max(top, c.y);
-    }
-    std::vector<Vector3> out;
-    for (int k = 0; k < 24; ++k) {
-        const float a = 2 * 3.14159265f * static_cast<float>(k) / 24;
-        for (float y : {at.y, top}) out.push_back({at.x + radius * std::cos(a), y, at.z + radius * std::sin(a)});
-    }
-    return out;
-}
-
 float CardLeft(const std::string& path) { return GameObject::Find(path)->GetComponent<ui::RectTransform>()->screenRect().x; }
 
 TEST(Garage, EveryVehicleTurnsClearOfTheCardAndInsideTheScreen) {
@@ -444,7 +403,7 @@ TEST(Garage, EveryVehicleTurnsClearOfTheCardAndInsideTheScreen) {
             ASSERT_TRUE(d.Click("Canvas/Next"));
         }
         d.Seconds(0.7f);
-        EXPECT_TRUE(InView(garage->vehicles[i].get(), Sweep(garage->vehicles[i].get()), CardLeft("Canvas/Layout")));
+        EXPECT_TRUE(framing_test::InView(garage->vehicles[i].get(), framing_test::Sweep(garage->vehicles[i].get()), CardLeft("Canvas/Layout")));
     }
 }
 
@@ -460,7 +419,7 @@ TEST(Showroom, EveryVehicleStaysInViewAllRoundTheDolly) {
         d.Mouse(from, true);
         for (int step = 1; step <= 20; ++step) {
             d.Mouse(from - Vector2{20.0f * static_cast<float>(step), 0}, true);
-            ASSERT_TRUE(InView(w->ShownVehicle(), Corners(w->ShownVehicle()), cardLeft)) << "drag step " << step;
+            ASSERT_TRUE(framing_test::InView(w->ShownVehicle(), framing_test::Corners(w->ShownVehicle()), cardLeft)) << "drag step " << step;
         }
         d.Mouse(from - Vector2{400, 0}, false);
         ASSERT_TRUE(d.Click(kPanel + "NextVehicle"));

@@ -231,7 +231,7 @@ void DrawText(Emitter& e, const ui::UIDrawItem& item, std::vector<GlyphQuad>& qu
     quads.clear();
     LayoutText(block, r.width / k, r.height / k, quads);
     for (const GlyphQuad& q : quads) {
-        e.Begin(q.atlas->texture(), item);
+        e.Begin(*q.page, item);
         Vector2 lo{r.x + q.min.x * k, r.y + q.min.y * k}, hi{r.x + q.max.x * k, r.y + q.max.y * k};
         e.Quad({lo, q.uvMin}, {{lo.x, hi.y}, {q.uvMin.x, q.uvMax.y}}, {hi, q.uvMax}, {{hi.x, lo.y}, {q.uvMax.x, q.uvMin.y}});
     }

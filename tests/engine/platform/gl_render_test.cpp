@@ -133,6 +133,30 @@ TEST_F(GLRender, MainTexOffsetMovesTheTexture) {
     EXPECT_TRUE(ColorNear(At(right), Color::red()));
 }
 
+// A texture seen from far off is drawn from its smaller levels: a fine red and blue
+// checker blends to purple instead of flickering between the two, at any size (odd sides
+// included), and a changed picture brings its smaller levels along.
+TEST_F(GLRender, FarTexturesShowTheMeanOfTheirTexels) {
+    MakeCamera(Color::black());
+    auto m = Unlit(Color::white());
+    GameObject* quad = CreatePrimitive(PrimitiveType::Quad, m);
+    quad->transform()->SetPosition({0, 0, 60});
+    quad->transform()->SetLocalScale({2, 2, 1});
+    for (int side : {64, 63}) {
+        auto tex = Texture2D::Checker(side, side, Color::red(), Color::blue());
+        m->SetMainTexture(tex);
+        Draw();
+        Color c = At(centreX(), centreY());
+        EXPECT_NEAR(c.r, 0.5f, 0.12f) << side;
+        EXPECT_NEAR(c.b, 0.5f, 0.12f) << side;
+        EXPECT_LT(c.g, 0.05f) << side;
+        tex->Fill(Color::green());
+        tex->Apply();
+        Draw();
+        EXPECT_TRUE(ColorNear(At(centreX(), centreY()), Color::green())) << side;
+    }
+}
+
 TEST_F(GLRender, TransparentMaterialsBlendOverWhatIsBehind) {
     MakeCamera(Color::black());
     Box({0, 0, 20}, Unlit(Color::red()), {60, 60, 1});

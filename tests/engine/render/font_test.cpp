@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace engine;
 
@@ -46,24 +47,59 @@ TEST(Font, AtlasMeasuresAndDecodesUtf8) {
     // atlases share a glyph page whose white spot is opaque white; other textures have none
     auto big = FontAtlas::Get("DejaVuSans", true, 31);
     ASSERT_TRUE(big);
-    EXPECT_EQ(regular->texture(), bold->texture());
-    EXPECT_EQ(big->texture(), regular->texture());
-    auto spot = FontAtlas::WhiteSpot(regular->texture().get());
-    ASSERT_TRUE(spot.has_value());
-    EXPECT_EQ(regular->texture()->GetPixelBilinear(spot->x, spot->y), Color::white());
-    EXPECT_FALSE(FontAtlas::WhiteSpot(Texture2D::White().get()).has_value());
-    // every glyph lies inside the page and shows some ink there
     const FontAtlas::Glyph* g = big->Find('W');
     ASSERT_NE(g, nullptr);
-    EXPECT_GT(g->u1, g->u0);
-    EXPECT_GT(g->v1, g->v0);
-    EXPECT_GE(g->u0, 0);
-    EXPECT_LE(g->v1, 1);
-    float ink = 0;
-    for (int i = 1; i < 8; ++i)
-        for (int j = 1; j < 8; ++j)
-            ink = std::max(ink, big->texture()->GetPixelBilinear(g->u0 + (g->u1 - g->u0) * i / 8, g->v0 + (g->v1 - g->v0) * j / 8).a);
-    EXPECT_GT(ink, 0.9f);
+    ASSERT_TRUE(g->page && regular->Find('a')->page && bold->Find('a')->page);
+    EXPECT_EQ(*regular->Find('a')->page, *bold->Find('a')->page);
+    EXPECT_EQ(*g->page, *regular->Find('a')->page);
+    const Texture2D& page = **g->page;
+    auto spot = FontAtlas::WhiteSpot(&page);
+    ASSERT_TRUE(spot.has_value());
+    EXPECT_EQ(page.GetPixelBilinear(spot->x, spot->y), Color::white());
+    EXPECT_FALSE(FontAtlas::WhiteSpot(Texture2D::White().get()).has_value());
+    EXPECT_EQ(regular->Find(' ')->page, nullptr) << "a space has an advance and no picture";
+    EXPECT_GT(regular->Find(' ')->advance, 0);
+}
+
+// Glyphs are drawn onto the pages as they are first looked up. Letters too large for
+// one page to take them all spill onto further pages; each keeps its ink inside its
+// own rectangle and none overlaps another on the same page.
+TEST(Font, GlyphsMadeOnFirstUseFillPagesWithoutOverlap) {
+    auto huge = FontAtlas::Get("DejaVuSans", true, 256);
+    ASSERT_TRUE(huge);
+    struct Placed {
+        const Texture2D* page;
+        float u0, v0, u1, v1;
+    };
+    std::vector<Placed> placed;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (char c : letters) {
+        const FontAtlas::Glyph* g = huge->Find(static_cast<uint8_t>(c));
+        ASSERT_TRUE(g && g->page) << c;
+        EXPECT_EQ(huge->Find(static_cast<uint8_t>(c)), g) << "made once";
+        EXPECT_GE(g->u0, 0);
+        EXPECT_LE(g->u1, 1);
+        EXPECT_GE(g->v0, 0);
+        EXPECT_LE(g->v1, 1);
+        EXPECT_NEAR((g->u1 - g->u0) * (**g->page).width(), g->x1 - g->x0, 1.01f) << c << ": one texel a pixel";
+        const Texture2D& page = **g->page;
+        float ink = 0;
+        for (int i = 1; i < 16; ++i)
+            for (int j = 1; j < 16; ++j)
+                ink = std::max(ink, page.GetPixelBilinear(g->u0 + (g->u1 - g->u0) * i / 16, g->v0 + (g->v1 - g->v0) * j / 16).a);
+        EXPECT_GT(ink, 0.9f) << c;
+        placed.push_back({&page, g->u0, g->v0, g->u1, g->v1});
+    }
+    std::set<const Texture2D*> pages;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        pages.insert(placed[i].page);
+        for (size_t j = 0; j < i; ++j) {
+            const Placed &a = placed[i], &b = placed[j];
+            bool apart = a.page != b.page || a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
+            EXPECT_TRUE(apart) << letters[i] << " overlaps " << letters[j];
+        }
+    }
+    EXPECT_GT(pages.size(), 1u) << "62 letters of 256 pixels do not fit one page";
 }
 
 TEST(Font, LayoutWrapsBreaksAndAligns) {
