@@ -231,6 +231,15 @@ btDiscreteDynamicsWorld* PhysicsWorld::bullet() const { return &bt_->world; }
 // ---- bodies and colliders -------------------------------------------------------
 
 Body* PhysicsWorld::NewBody() {
+    // Bullet's broadphase, pair cache and object array keep the order of everything that
+    // ever lived in them, and that order decides the order of the solver's work. A world
+    // emptied (a scene left) starts afresh, so that a scene steps the same whatever scenes
+    // came before it: a replay is built in a runtime that never saw the menu.
+    if (bodies_.empty() && joints_.empty() && vehicles_.empty() && used_) {
+        bt_ = std::make_unique<physics_detail::Bullet>();
+        bt_->world.setGravity(ToBt(gravity_));
+        used_ = false;
+    }
     bodies_.push_back(std::make_unique<Body>());
     return bodies_.back().get();
 }
@@ -260,6 +269,7 @@ void PhysicsWorld::AddToWorld(Body* b) {
     // a kinematic body without solid colliders has nothing to do in Bullet; its triggers
     // are objects of their own
     if (b->kind == Body::Kind::Rigid && b->colliders.empty() && b->rigidbody->isKinematic()) return;
+    used_ = true;
     if (auto r = b->rigid()) {
         bt_->world.addRigidBody(r);
         if (!b->rigidbody->useGravity()) r->setGravity(btVector3(0, 0, 0));

@@ -114,6 +114,8 @@ private:
     uint64_t matrixVersion_ = 0;
     Vector3 gravity_{};
     bool dispatching_ = false;
+    /// something was added to the Bullet world since it was made
+    bool used_ = false;
     /// bumped whenever a collider or body leaves the world
     uint64_t removals_ = 0;
 };

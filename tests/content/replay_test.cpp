@@ -186,3 +186,29 @@ TEST(Replay, ARunEnteredFromTheStageMapAndWatchedAtOnceVerifies) {
     EXPECT_EQ(check.status, ReplayCheck::Status::Match) << check.message;
     EXPECT_EQ(Verify(WithoutHeld(rec)).status, ReplayCheck::Status::Differs) << "the held keys decide the run";
 }
+
+TEST(Replay, ABotRunEnteredFromTheStageMapVerifiesWhereTheMenuWasNeverBuilt) {
+    // the world scene's bodies came and went in the physics world before the stage was built
+    // in one of its frames; the verifier builds the stage in a runtime that never saw them
+    game::Replay rec;
+    {
+        menu_test::MenuDriver d;
+        d.Open("World");
+        d.Seconds(0.7f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
+        d.Seconds(0.7f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
+        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        deadline::app::Bot bot;
+        bot.Attach(*d.runtime);
+        ASSERT_TRUE(d.TickUntil([] { return !game::ReplayRecorder::lastFile.empty(); }, 60 * 60 * 4));
+        const auto bytes = engine::FileUtil::ReadFile(game::ReplayRecorder::lastFile);
+        ASSERT_TRUE(bytes);
+        game::ReplayRead read = game::ReadReplay(*bytes);
+        ASSERT_TRUE(read.replay) << read.error;
+        rec = std::move(*read.replay);
+    }
+    EXPECT_TRUE(rec.outcome.finished);
+    const ReplayCheck check = Verify(rec);
+    EXPECT_EQ(check.status, ReplayCheck::Status::Match) << check.message;
+}

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace engine;
 using L = content::showcase::Layout;
@@ -101,8 +102,10 @@ TEST_F(Screenshot, HeadlessRunRefusesAScreenshotAndAMissingDisplayExitsWithTwo) 
 } // namespace
 
 TEST(FrameStats, AWindowedRunWritesOneRowOfWorkAndSwapTimesAFrame) {
-    const std::filesystem::path csv = std::filesystem::temp_directory_path() / "deadline-frame-stats.csv";
-    const std::filesystem::path png = std::filesystem::temp_directory_path() / "deadline-frame-stats.png";
+    // named by the process: test runs of other checkouts may share the temporary folder
+    const std::string own = "deadline-frame-stats-" + std::to_string(getpid());
+    const std::filesystem::path csv = std::filesystem::temp_directory_path() / (own + ".csv");
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / (own + ".png");
     std::filesystem::remove(csv);
     const std::string run = std::string(DEADLINE_EXE) + " --scene Showcase --frames 5 --screenshot " + png.string() +
                             " --frame-stats " + csv.string() + " > /dev/null 2>&1";
