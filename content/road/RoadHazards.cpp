@@ -64,26 +64,24 @@ void Loose(GameObject* g, float mass) {
     g->AddComponent<game::AutoDestroy>();
 }
 
+/// whether the piece being laid is on a road of `level` or higher
+bool FromLevel(int level) { return game::LevelObjectGroup::CurrentLevel() >= level; }
+
 } // namespace
 
 GameObject* MineSlot(Transform* piece, Vector3 at, int fromLevel) {
-    // the level gate holds the slot, so that below the level nothing is drawn for it
-    GameObject* group = Node("Mines", piece);
-    GameObject* gate = Node("MineLevel", group->transform());
-    auto* level = gate->AddComponent<game::LevelObject>();
-    level->roadMinLevel = fromLevel;
-    level->roadMaxLevel = 3;
-    GameObject* slot = Node("Mine", gate->transform(), at);
+    if (!FromLevel(fromLevel)) return nullptr;
+    GameObject* slot = Node("Mine", piece, at);
     BuildLandmine(slot->transform());
     Node("Nothing", slot->transform());
     Node("Nothing", slot->transform());
     slot->AddComponent<game::RandomChild>();
     slot->AddComponent<game::RandomTransform>()->randomPosition.radius = {1.5f, 0, 3};
-    group->AddComponent<game::LevelObjectGroup>();
     return slot;
 }
 
 GameObject* Sapling(Transform* piece, Vector3 at, float height) {
+    if (!FromLevel(kFirstLevel)) return nullptr;
     GameObject* t = Node("Sapling", piece, at);
     // no crash damage: it gives way, the joint's pull slows the car a little
     t->layer = scenery::kNoCrashLayer;
@@ -101,6 +99,7 @@ GameObject* Sapling(Transform* piece, Vector3 at, float height) {
 }
 
 GameObject* Supplies(Transform* piece, Vector3 at) {
+    if (!FromLevel(kFirstLevel)) return nullptr;
     GameObject* slot = Node("Supplies", piece, at);
     GameObject* crate = Block(slot->transform(), "SupplyCrate", PrimitiveType::Cube, P().crate, {0, 0.5f, 0},
                               {1, 1, 1});

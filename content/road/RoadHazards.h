@@ -1,7 +1,9 @@
 #pragma once
 // What the road throws at the driver besides zombies, laid with the pieces and dressed
 // at random like the scenery: landmines on the asphalt, saplings at the forest's edge
-// that a car knocks over, and supply crates and fuel barrels on the roadside.
+// that a car knocks over, and supply crates and fuel barrels on the roadside. The first
+// map's roads carry none of them: a piece laid below a hazard's road level is built
+// without it (nothing is made and nothing drawn for it).
 
 #include "engine/core/Engine.h"
 
@@ -14,8 +16,11 @@ inline constexpr float kSaplingBreakForce = 25000;
 /// chance that a crate knocked open holds an ammunition pack
 inline constexpr float kCrateChance = 0.5f;
 
-/// a landmine or nothing (two times in three) about `at`; only from road level
-/// `fromLevel` up, so the first map's roads are clear of them
+/// road level from which saplings and supplies are laid
+inline constexpr int kFirstLevel = 2;
+
+/// a landmine or nothing (two times in three) about `at`, from road level `fromLevel` up;
+/// null below it
 engine::GameObject* MineSlot(engine::Transform* piece, engine::Vector3 at, int fromLevel);
 /// a breakable sapling about `height` tall at `at`; gone 3 s after it is knocked loose
 engine::GameObject* Sapling(engine::Transform* piece, engine::Vector3 at, float height);

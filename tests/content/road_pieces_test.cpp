@@ -110,30 +110,43 @@ TEST(RoadPieces, BelowTheNarrowBridgeATriggerTakesTheVehicle) {
     EXPECT_NEAR(deck.point.y, 0, 0.01f);
 }
 
+/// pieces laid as a run on a road of `level` lays them
+struct RunOnLevel {
+    game::GameProfile profile;
+    explicit RunOnLevel(int level) {
+        profile.roadLevel = level;
+        game::GameController::gameProfile = &profile;
+        game::SceneLoader::currentScene = "Game";
+    }
+    ~RunOnLevel() {
+        game::GameController::gameProfile = nullptr;
+        game::SceneLoader::currentScene.clear();
+    }
+};
+
 // Mines lie on some of the broken road's slots from the second map on; the first map's
-// roads carry none.
+// roads carry no hazard at all.
 TEST(RoadHazards, MinesOnlyFromTheSecondMapAndNotOnEverySlot) {
     for (int level : {1, 2}) {
         SCOPED_TRACE(level);
         Runtime rt;
         content::RegisterAll();
-        game::GameProfile profile;
-        profile.roadLevel = level;
-        game::GameController::gameProfile = &profile;
-        game::SceneLoader::currentScene = "Game";
+        RunOnLevel run(level);
         Random::InitState(5);
         constexpr int kPieces = 12;
         for (int i = 0; i < kPieces; ++i)
-            Instantiate(Resources::LoadObject("Road/Broken"), Vector3{0, 0, i * 40.0f}, Quaternion::identity());
+            for (const char* path : {"Road/Broken", "Road/Forest", "Road/Straight"})
+                Instantiate(Resources::LoadObject(path), Vector3{0, 0, i * 40.0f}, Quaternion::identity());
         rt.Frame(1.0f / 60);
         const size_t mines = FindObjectsOfType<game::ZombieLandmine>().size();
-        if (level == 1) EXPECT_EQ(mines, 0u);
-        else {
+        if (level == 1) {
+            EXPECT_EQ(mines, 0u);
+            EXPECT_TRUE(FindObjectsOfType<game::Tree>().empty());
+            EXPECT_TRUE(FindObjectsOfType<game::CollisionDeploy>().empty());
+        } else {
             EXPECT_GT(mines, 0u);
-            EXPECT_LT(mines, 2u * kPieces) << "two slots a piece, not all of them filled";
+            EXPECT_LT(mines, 3u * kPieces) << "three slots to a broken piece and a straight, not all filled";
         }
-        game::GameController::gameProfile = nullptr;
-        game::SceneLoader::currentScene.clear();
     }
 }
 
@@ -142,6 +155,7 @@ TEST(RoadHazards, MinesOnlyFromTheSecondMapAndNotOnEverySlot) {
 TEST(RoadHazards, ACarKnocksASaplingFlatAndItGoes) {
     Runtime rt;
     content::RegisterAll();
+    RunOnLevel run(2);
     Instantiate(Resources::LoadObject("Road/Forest"), Vector3{0, 0, 0}, Quaternion::identity());
     for (int i = 0; i < 60; ++i) rt.Frame(1.0f / 60);
     auto joints = FindObjectsOfType<FixedJoint>();
@@ -166,6 +180,7 @@ TEST(RoadHazards, ACarKnocksASaplingFlatAndItGoes) {
 TEST(RoadHazards, AKnockedFuelBarrelBlowsUpOnce) {
     Runtime rt;
     content::RegisterAll();
+    RunOnLevel run(2);
     GameObject* piece = GameObject::Create("Piece");
     GameObject* ground = GameObject::Create("Ground", piece->transform());
     ground->transform()->SetPosition({0, -0.5f, 0});
