@@ -280,16 +280,15 @@ void LeaderboardStore::Write() {
         generation_.fetch_add(1);
         for (Job* j : batch) j->Finish();
         batch.clear();
-        if (c && walCatchUp_.load()) {
+        if (c && walCatchUp_.exchange(false)) {
             // Under steady load a commit lands during every pass of the checkpointer, so the
             // log is never copied to its end and never starts over: it would grow without
             // bound. Copying what the last pass left behind takes the writer a moment (the
             // callers of the next batch wait for it, rarely); its next commit then starts the
-            // log from the top.
-            int frames = 0, copied = 0;
-            if (sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) == SQLITE_OK &&
-                copied == frames)
-                walCatchUp_.store(false);
+            // log from the top. Once for each time the checkpointer asks: with readers on
+            // older parts of the log the copy may fall short, and trying again after every
+            // batch would cost a sync each time.
+            sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
     }
 }

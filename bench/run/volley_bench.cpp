@@ -2,6 +2,11 @@
 // zombies standing 15 to 35 m ahead. Every frame of the volley is timed (game logic,
 // particles with their collisions, blasts and physics, headless); the counter
 // worstFrameMs is the frame with the most hits. Target: 4 ms on one core.
+//
+// worstFrameMs is wall time and takes every iteration, the first volley of the process
+// with its one-off costs included. On a machine shared with other work, read
+// worstFrameCpuMs (the thread's own CPU time in its dearest frame) and
+// worstFrameInstructions; worstWarmFrameCpuMs leaves the process's first volley out.
 
 #include "content/Content.h"
 #include "content/enemies/Enemies.h"
@@ -16,6 +21,8 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 
+#include "bench/support/FrameCost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,8 +35,10 @@ using namespace engine;
 void BM_RocketVolley(benchmark::State& state) {
     Log::SetLevel(LogLevel::Warning);
     Application::SetHeadless(true);
-    double worst = 0, total = 0;
-    int frames = 0, blown = 0;
+    double worst = 0, total = 0, worstCpu = 0, worstWarmCpu = 0;
+    uint64_t worstInstructions = 0;
+    int frames = 0, blown = 0, volleys = 0;
+    bench_support::FrameCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -64,13 +73,19 @@ void BM_RocketVolley(benchmark::State& state) {
             game::Vehicle::ActiveSkill();
             for (int f = 0; f < 120; ++f) {
                 const auto t0 = std::chrono::steady_clock::now();
+                cost.Start();
                 rt.Frame(1.0f / 60);
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double cpu = cost.cpuMs();
+                worstInstructions = std::max(worstInstructions, cost.instructions());
+                worstCpu = std::max(worstCpu, cpu);
+                if (volleys > 0) worstWarmCpu = std::max(worstWarmCpu, cpu);
                 worst = std::max(worst, ms);
                 total += ms;
                 ++frames;
             }
             state.PauseTiming();
+            ++volleys;
             blown += game::GameController::killCount - before;
             game::VehicleRunLink::Reset();
         }
@@ -78,6 +93,9 @@ void BM_RocketVolley(benchmark::State& state) {
     }
     state.counters["worstFrameMs"] = worst;
     state.counters["meanFrameMs"] = frames ? total / frames : 0;
+    state.counters["worstFrameCpuMs"] = worstCpu;
+    state.counters["worstWarmFrameCpuMs"] = worstWarmCpu;
+    if (cost.countsInstructions()) state.counters["worstFrameInstructions"] = static_cast<double>(worstInstructions);
     state.counters["killsPerVolley"] = static_cast<double>(blown) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RocketVolley)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -102,8 +102,9 @@ void Character::Dead() {
     if (rb) Destroy(rb.get());
     if (col) Destroy(col.get());
 
+    // a body blown apart makes no ragdoll (see Explode)
     for (auto& part : bodyPartList) {
-        if (!part) continue;
+        if (!part || blownApart_) continue;
         if (part->col) part->col->SetIsTrigger(false);
         if (part->rb) part->rb->SetIsKinematic(false);
         part->gameObject()->layer = kDeadLayer;
@@ -118,7 +119,14 @@ void Character::Explode() {
     Vector3 at = transform()->position();
     if (bodyExplode) Instantiate(bodyExplode.get(), at + Vector3{0, 1, 0}, Quaternion::identity());
     PlayAt("effect/explosion_body", at);
+    // The body goes whole at the end of the frame. Turning its bones into a ragdoll first
+    // would rebuild each bone's physics body twice for a figure nobody sees again (a
+    // volley blows up a dozen in one frame); instead the object leaves the world at once,
+    // after its death was told, so that nothing later in this frame (a second blast, a
+    // bullet, a trigger) meets what is left of it.
+    if (!isDead) blownApart_ = true;
     Dead();
+    gameObject()->SetActive(false);
     Destroy(gameObject());
 }
 

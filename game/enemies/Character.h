@@ -99,6 +99,8 @@ public:
 private:
     bool isJump_ = false;
     bool isCrouch_ = false;
+    // set by Explode before it calls Dead: the bones leave with the object
+    bool blownApart_ = false;
 };
 
 } // namespace game

@@ -197,4 +197,28 @@ TEST_F(CharacterTest, ExplodingRemainsPlaysTheEffectAndLeavesNothing) {
     Resources::ClearRegistry();
 }
 
+// A living body blown apart tells its death once and leaves the world at once: a
+// second blast or a shot later in the same frame finds nothing of it, living or dead.
+TEST_F(CharacterTest, BlowingUpALivingBodyTellsItsDeathAndLeavesNothingToHitThatFrame) {
+    Build({0, 0, 5});
+    Ref<GameObject> remains(root);
+    Vector3 at = head->transform()->position();
+    std::vector<Collider*> hits;
+    auto touched = [&] {
+        Physics::OverlapSphereNonAlloc(at, 3, hits, ~0, QueryTriggerInteraction::Collide);
+        return std::count_if(hits.begin(), hits.end(), [&](Collider* c) { return c && c->transform()->root() == root->transform(); });
+    };
+    ASSERT_GT(touched(), 0);
+    body->Explode();
+    EXPECT_TRUE(body->isDead);
+    EXPECT_EQ(probe->deaths, 1);
+    EXPECT_EQ(touched(), 0) << "no bone or body left for a later blast";
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 1.65f, 0}, {0, 0, 1}, hit, 20)) << "nor for a bullet";
+    body->Explode();
+    EXPECT_EQ(probe->deaths, 1);
+    Tick();
+    EXPECT_FALSE(remains);
+}
+
 } // namespace
