@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <iostream>
 
@@ -83,6 +84,12 @@ private:
 // close enough to the launch: static initialisation runs just before main
 const auto kLaunch = std::chrono::steady_clock::now();
 double SinceLaunch() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLaunch).count(); }
+// what the main thread has run so far, waits for a core on a busy machine left out
+double MainThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -194,8 +201,9 @@ int PlayInWindow(Window& window, const std::string& startScene, int frames, cons
         FrameTimingManager::Record(timing);
         stats.Add(frame, Time::unscaledTime, timing);
         if (frame == 1)
-            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch", windowAt,
-                       sceneAt, SinceLaunch());
+            Log::Debug("Start-up: window {:.3f} s, scene {:.3f} s, first frame shown {:.3f} s after launch ({:.3f} s "
+                       "of the main thread's CPU time)",
+                       windowAt, sceneAt, SinceLaunch(), MainThreadCpuSeconds());
         if (lastFrame) break;
         // between frames, so that the file ends with the frame just shown
         if (game::ReplayWatch::requested) {

@@ -2,7 +2,8 @@
 # How long a windowed start takes, as whole processes under one Xvfb server: RUNS starts
 # of `deadline --frames 1` (after one start that warms the caches), each reporting when
 # its window opened, its first scene was built and its first frame was shown, counted
-# from the process's launch; and the wall time of the whole process (launch to exit).
+# from the process's launch, and the main thread's own CPU time by then (which a loaded
+# machine bends less); and the wall time of the whole process (launch to exit).
 # Prints the median and the spread of each.
 #
 #   bench/startup.sh [RUNS] [-- extra deadline options]
@@ -30,8 +31,8 @@ inner() {
     [[ -n $line ]] || { echo "startup.sh: run $i printed no start-up line" >&2; exit 1; }
     # the first start fills the caches; it is not counted
     ((i == 0)) && continue
-    # "Start-up: window W s, scene S s, first frame shown F s after launch"
-    sed -E 's/.*window ([0-9.]+) s, scene ([0-9.]+) s, first frame shown ([0-9.]+) s.*/\1 \2 \3/' <<<"$line" |
+    # "Start-up: window W s, scene S s, first frame shown F s after launch (C s of the main thread's CPU time)"
+    sed -E 's/.*window ([0-9.]+) s, scene ([0-9.]+) s, first frame shown ([0-9.]+) s[^(]*\(([0-9.]+) s.*/\1 \2 \3 \4/' <<<"$line" |
       tr -d '\n'
     echo " $(( (t1 - t0) / 1000000 ))"
   done
@@ -55,4 +56,5 @@ echo "deadline start-up, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)${CP
 column 1 "window open" s
 column 2 "scene built" s
 column 3 "first frame shown" s
-column 4 "process (launch-exit)" ms
+column 4 "main thread CPU then" s
+column 5 "process (launch-exit)" ms

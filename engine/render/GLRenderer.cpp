@@ -381,9 +381,6 @@ struct GLRenderer::Impl {
 
     Impl() {
         std::string fogHeader = std::string("#version 330 core\n") + kFogFS;
-        // the variants with every feature check all of the lit shader's text at once
-        LitProgram(kTextured | kLit | kPointLights | (1u << kFogShift));
-        LitProgram(kTextured | kLit | kPointLights | kBatched | (1u << kFogShift));
         world.id = Link(kWorldVS, fogHeader + kWorldFS, ok);
         overlay.id = Link(kOverlayVS, kOverlayFS, ok);
         glGenBuffers(1, &instanceVbo);
@@ -417,6 +414,19 @@ struct GLRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         if (!ok) Log::Error("The renderer could not build its shaders; the screen stays empty");
+    }
+
+    // The variants with every feature check all of the lit shader's text at once. They
+    // are built once the first frame is out: a software driver takes tens of milliseconds
+    // over them, and the first frame rarely draws them.
+    bool checkedLit = false;
+    void CheckLitVariants() {
+        if (checkedLit) return;
+        checkedLit = true;
+        const bool before = ok;
+        LitProgram(kTextured | kLit | kPointLights | (1u << kFogShift));
+        LitProgram(kTextured | kLit | kPointLights | kBatched | (1u << kFogShift));
+        if (before && !ok) Log::Error("The renderer could not build its shaders; the screen stays empty");
     }
 
     ~Impl() {
@@ -996,6 +1006,7 @@ struct GLRenderer::Impl {
     }
 
     void Draw(const Frame& f) {
+        if (frameNo >= 1) CheckLitVariants();
         ++frameNo;
         // others may have used GL since the last frame
         boundProgram = 0;

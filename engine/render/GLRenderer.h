@@ -17,7 +17,8 @@ public:
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
-    /// false when the shaders did not build (logged once); Render then only clears
+    /// false when the shaders did not build (logged once); the lit shader with every
+    /// feature is built and checked once the first frame is drawn
     bool ok() const;
 
     void Render(int width, int height) override;
