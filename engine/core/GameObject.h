@@ -15,6 +15,29 @@ namespace engine {
 class Scene;
 class Runtime;
 
+/// An object's layer number. Assignments that change it are counted, so that whoever caches
+/// layers (the physics world) re-reads them only after some object's layer changed.
+class LayerNumber {
+public:
+    explicit LayerNumber(int v = 0) : v_(v) {}
+    LayerNumber(const LayerNumber&) = default;
+    LayerNumber& operator=(const LayerNumber& o) { return *this = o.v_; }
+    LayerNumber& operator=(int v) {
+        if (v != v_) {
+            v_ = v;
+            ++changes_;
+        }
+        return *this;
+    }
+    operator int() const { return v_; }
+    /// grows with every change of any object's layer
+    static uint64_t changes() { return changes_; }
+
+private:
+    int v_;
+    static inline uint64_t changes_ = 0;
+};
+
 class GameObject final : public Object {
 public:
     /// Creates an object in the scene being built or the active scene; `parent` keeps
@@ -24,7 +47,7 @@ public:
     std::string name;
     std::string tag = "Untagged";
     /// 0..31
-    int layer = 0;
+    LayerNumber layer{0};
 
     const std::string& GetName() const override { return name; }
     Transform* transform() const { return transform_; }

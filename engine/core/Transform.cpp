@@ -11,11 +11,31 @@
 
 namespace engine {
 
+// A transform whose world pose and version nobody has read since it was last marked has
+// its whole subtree still marked (reading a descendant reads its ancestors too), so the walk
+// stops there: an animated skeleton setting every bone costs one visit per bone, not one per
+// bone and ancestor.
 void Transform::MarkDirty() {
+    if (worldDirty_ && !observed_) return;
     worldDirty_ = true;
-    hasChanged = true;
+    observed_ = false;
+    hasChanged_ = true;
     ++version_;
     for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Observe() const {
+    for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
+}
+
+bool Transform::hasChanged() const {
+    Observe();
+    return hasChanged_;
+}
+
+void Transform::ClearChanged() {
+    Observe();
+    hasChanged_ = false;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -76,14 +76,20 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
 
     /// set by every pose change of this transform or an ancestor; whoever reads it clears it
-    bool hasChanged = true;
+    bool hasChanged() const;
+    void ClearChanged();
     /// grows with every pose change of this transform or an ancestor
-    uint64_t version() const { return version_; }
+    uint64_t version() const {
+        if (!observed_) Observe();
+        return version_;
+    }
 
 private:
     friend class GameObject;
     friend class Runtime;
     void MarkDirty();
+    /// notes that this transform's pose or version was read, and so its ancestors' too
+    void Observe() const;
 
     Vector3 localPosition_{};
     Quaternion localRotation_{};
@@ -93,6 +99,9 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable bool worldDirty_ = true;
     uint64_t version_ = 0;
+    /// read since it was last marked dirty; a transform not observed has its subtree marked
+    mutable bool observed_ = false;
+    bool hasChanged_ = true;
 };
 
 } // namespace engine

@@ -43,6 +43,8 @@ struct Body {
     uint32_t layerBits = 0;
     uint32_t collideBits = 0;
     bool inWorld = false;
+    /// in the query-only world (see PhysicsWorld::AddToWorld) rather than the simulated one
+    bool queryOnly = false;
     bool trigger() const { return kind == Kind::Trigger; }
     bool moves() const { return rigidbody != nullptr; }
     bool dynamic() const;

@@ -205,6 +205,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, RaycastHit* hit, float m
     btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
     ClosestRay cb(from, to, mask, triggers);
     bullet()->rayTest(from, to, cb);
+    if (btCollisionWorld* q = QueryWorldFor(mask, triggers)) q->rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.collider) return false;
     if (hit) {
         hit->point = FromBt(cb.m_hitPointWorld);
@@ -225,6 +226,7 @@ void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 dir, std::vector<RaycastHi
     btVector3 from = ToBt(origin), to = ToBt(origin + unit * length);
     AllRays cb(from, to, mask, triggers, out, length);
     bullet()->rayTest(from, to, cb);
+    if (btCollisionWorld* q = QueryWorldFor(mask, triggers)) q->rayTest(from, to, cb);
     for (auto& h : out) FillHit(h);
     SortNearestFirst(out);
 }
@@ -239,8 +241,10 @@ bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rot
     cb.triggers = triggers;
     cb.length = length;
     btQuaternion q = ToBt(rotation.normalized());
-    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
-                               btTransform(q, ToBt(origin + unit * length)), cb);
+    btTransform start(q, ToBt(origin)), end(q, ToBt(origin + unit * length));
+    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
+    if (btCollisionWorld* w = QueryWorldFor(mask, triggers))
+        w->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
     if (!cb.any) return false;
     if (hit) {
         *hit = cb.best;
@@ -261,8 +265,10 @@ void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion 
     cb.length = length;
     cb.all = &out;
     btQuaternion q = ToBt(rotation.normalized());
-    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), btTransform(q, ToBt(origin)),
-                               btTransform(q, ToBt(origin + unit * length)), cb);
+    btTransform start(q, ToBt(origin)), end(q, ToBt(origin + unit * length));
+    bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
+    if (btCollisionWorld* w = QueryWorldFor(mask, triggers))
+        w->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
     for (auto& h : out) FillHit(h);
     SortNearestFirst(out);
 }
@@ -276,6 +282,7 @@ void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion r
     query.setWorldTransform(ToBt(origin, rotation.normalized()));
     OverlapCallback cb(&query, mask, triggers, out);
     bullet()->contactTest(&query, cb);
+    if (btCollisionWorld* q = QueryWorldFor(mask, triggers)) q->contactTest(&query, cb);
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
 }

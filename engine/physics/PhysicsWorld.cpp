@@ -105,11 +105,19 @@ struct Bullet {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    // Colliders that can touch nothing (their layer collides with no layer: a living
+    // body's bones) only answer queries. They live in a world of their own that is never
+    // stepped, so moving them costs a tree update and never a search for pairs.
+    btCollisionDispatcher queryDispatcher{&config};
+    btDbvtBroadphase queryBroadphase;
+    btCollisionWorld queryWorld{&queryDispatcher, &queryBroadphase, &config};
 
     Bullet() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // static and resting objects keep their boxes; the world updates those that move
         world.setForceUpdateAllAabbs(false);
+        queryWorld.setForceUpdateAllAabbs(false);
+        queryBroadphase.m_deferedcollide = true;
         gCompoundChildShapePairCallback = ChildShapesMayTouch;
         gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
     }
@@ -273,6 +281,14 @@ void PhysicsWorld::AddToWorld(Body* b) {
     if (auto r = b->rigid()) {
         bt_->world.addRigidBody(r);
         if (!b->rigidbody->useGravity()) r->setGravity(btVector3(0, 0, 0));
+    } else if (b->collideBits == 0) {
+        // touches nothing, so it makes no pairs and no events: it only answers queries
+        bt_->queryWorld.addCollisionObject(b->object.get());
+        b->queryOnly = true;
+        ++queryOnly_;
+        if (!b->trigger()) ++queryOnlySolid_;
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) ++queryLayerCounts_[l];
     } else {
         bt_->world.addCollisionObject(b->object.get());
     }
@@ -281,9 +297,26 @@ void PhysicsWorld::AddToWorld(Body* b) {
 
 void PhysicsWorld::RemoveFromWorld(Body* b) {
     if (!b->inWorld) return;
-    if (auto r = b->rigid()) bt_->world.removeRigidBody(r);
-    else bt_->world.removeCollisionObject(b->object.get());
+    if (auto r = b->rigid()) {
+        bt_->world.removeRigidBody(r);
+    } else if (b->queryOnly) {
+        bt_->queryWorld.removeCollisionObject(b->object.get());
+        b->queryOnly = false;
+        --queryOnly_;
+        if (!b->trigger()) --queryOnlySolid_;
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) --queryLayerCounts_[l];
+    } else {
+        bt_->world.removeCollisionObject(b->object.get());
+    }
     b->inWorld = false;
+}
+
+btCollisionWorld* PhysicsWorld::QueryWorldFor(int mask, bool triggers) const {
+    if (queryOnly_ == 0 || (!triggers && queryOnlySolid_ == 0)) return nullptr;
+    for (int l = 0; l < 32; ++l)
+        if (queryLayerCounts_[l] > 0 && ((static_cast<uint32_t>(mask) >> l) & 1u)) return &bt_->queryWorld;
+    return nullptr;
 }
 
 void PhysicsWorld::AddCollider(Collider* c) {
@@ -548,6 +581,10 @@ void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     PreStep(dt);
     bt_->world.stepSimulation(dt, 0, dt);
+    // the query-only tree is never collided, which is where the broadphase would keep it
+    // balanced: refit a little of it every step instead
+    if (queryOnly_ > 0)
+        bt_->queryBroadphase.m_sets[0].optimizeIncremental(1 + bt_->queryBroadphase.m_sets[0].m_leaves / 100);
     ++steps_;
     PostStep(dt);
     GatherPairs();
@@ -566,12 +603,17 @@ void PhysicsWorld::PreStep(float dt) {
     bool matrixChanged = matrixVersion_ != Physics::matrixVersion();
     matrixVersion_ = Physics::matrixVersion();
 
+    // layers are read afresh every step in which some object's layer changed; a change
+    // re-files the object in the broadphase
+    bool layersChanged = matrixChanged || layerChanges_ != LayerNumber::changes();
+    layerChanges_ = LayerNumber::changes();
+
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Body* b = bodies_[i].get();
-        // layers are read afresh every step; a change re-files the object in the broadphase
         bool relayer = matrixChanged;
-        for (Collider* c : b->colliders)
-            if (c && c->gameObject()->layer != c->cachedLayer) relayer = true;
+        if (layersChanged && !relayer)
+            for (Collider* c : b->colliders)
+                if (c && Mathf::Clamp(static_cast<int>(c->gameObject()->layer), 0, 31) != c->cachedLayer) relayer = true;
         if (relayer && b->inWorld) {
             RemoveFromWorld(b);
             AddToWorld(b);
@@ -598,7 +640,7 @@ void PhysicsWorld::PreStep(float dt) {
             b->object->setWorldTransform(frame);
             b->object->setInterpolationWorldTransform(frame);
             if (b->object->getActivationState() == ISLAND_SLEEPING) b->object->setActivationState(ACTIVE_TAG);
-            if (b->inWorld) bt_->world.updateSingleAabb(b->object.get());
+            if (b->inWorld) (b->queryOnly ? bt_->queryWorld : bt_->world).updateSingleAabb(b->object.get());
             continue;
         }
 

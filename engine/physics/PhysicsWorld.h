@@ -24,6 +24,7 @@
 #include <vector>
 
 class btDiscreteDynamicsWorld;
+class btCollisionWorld;
 class btCollisionShape;
 
 namespace engine {
@@ -75,6 +76,9 @@ public:
                  bool triggers);
 
     btDiscreteDynamicsWorld* bullet() const;
+    /// the world of query-only colliders, when a query by `mask` and `triggers` may find
+    /// one there; null otherwise
+    btCollisionWorld* QueryWorldFor(int mask, bool triggers) const;
 
 private:
     struct Pair;
@@ -112,12 +116,17 @@ private:
     int hook_ = 0;
     int64_t steps_ = 0;
     uint64_t matrixVersion_ = 0;
+    uint64_t layerChanges_ = 0;
     Vector3 gravity_{};
     bool dispatching_ = false;
     /// something was added to the Bullet world since it was made
     bool used_ = false;
     /// bumped whenever a collider or body leaves the world
     uint64_t removals_ = 0;
+    /// query-only bodies: all, those that are not triggers, and per layer
+    int queryOnly_ = 0;
+    int queryOnlySolid_ = 0;
+    int queryLayerCounts_[32] = {};
 };
 
 } // namespace engine

@@ -257,4 +257,50 @@ TEST_F(QueryTest, PerColliderLayersInsideOneBody) {
     EXPECT_EQ(bumper->GetComponent<BoxCollider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
 }
 
+// A layer that touches no layer (a living figure's bones) still answers queries: its
+// colliders are found among the others nearest first, follow their bodies, and make
+// events again once their layer touches something.
+TEST_F(QueryTest, CollidersOnALayerThatTouchesNothingStillAnswerQueries) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    GameObject* bone = GameObject::Create("Bone");
+    bone->layer = 13;
+    bone->transform()->SetPosition({0, 1, 4});
+    bone->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* carrier = bone->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    auto* log = bone->AddComponent<physics_test::EventLog>();
+    DynamicSphere("Ball", {3, 1, 4}, 0.3f, RigidbodyDef{.useGravity = false});
+    Tick();
+
+    std::vector<std::string> names;
+    for (auto& h : Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, 20, ~0, QueryTriggerInteraction::Collide)) names.push_back(h.collider->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Zone", "Bone", "A", "B"}));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 20, LayerMask::Of(13), QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->gameObject(), bone);
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, carrier);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 20, ~0, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject(), a) << "a trigger on it is skipped like any other";
+    EXPECT_EQ(Physics::OverlapSphere({0, 1, 4}, 0.2f, ~0, QueryTriggerInteraction::Collide).size(), 1u);
+    EXPECT_TRUE(Physics::SphereCast({0, 3, 4}, 0.2f, {0, -1, 0}, hit, 5, LayerMask::Of(13),
+                                    QueryTriggerInteraction::Collide));
+
+    // it follows its body, and the ball it moves over does not feel it
+    bone->transform()->SetPosition({3, 1, 8}); // as an animator moves a bone
+    Tick();
+    ASSERT_TRUE(Physics::Raycast({3, 1, 0}, {0, 0, 1}, hit, 20, LayerMask::Of(13), QueryTriggerInteraction::Collide));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 20, LayerMask::Of(13), QueryTriggerInteraction::Collide));
+    bone->transform()->SetPosition({3, 1, 4});
+    Tick(2);
+    EXPECT_TRUE(log->events.empty()) << log->events.front();
+
+    bone->layer = 0; // as a figure's bone does when the body dies
+    Tick();
+    EXPECT_EQ(log->Count("TriggerEnter:Ball"), 1);
+    EXPECT_FALSE(Physics::Raycast({3, 1, 0}, {0, 0, 1}, 20, LayerMask::Of(13), QueryTriggerInteraction::Collide));
+    ASSERT_TRUE(Physics::Raycast({3, 1, 0}, {0, 0, 1}, hit, 20, LayerMask::Of(0), QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->gameObject(), bone);
+}
+
 } // namespace
