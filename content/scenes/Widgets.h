@@ -41,7 +41,8 @@ engine::ui::Canvas* MenuCanvas(const std::string& name, int sortingOrder = 0);
 inline constexpr const char* kRingSprite = "ui/hint_ring";
 /// makes the ring's picture, once, where something draws it
 void RegisterRingSprite();
-/// a text translated with the player's name in its {Name} token
-void NameToken(engine::ui::Text* t, const std::string& key);
+/// a text translated with the player's name in its {Name} token; a player without a name
+/// gets `keyWithoutName` instead when one is given (so that no "Hello, ." is left over)
+void NameToken(engine::ui::Text* t, const std::string& key, const std::string& keyWithoutName = "");
 
 } // namespace content::scenes
