@@ -5,6 +5,7 @@
 #include "game/run/GameProfile.h"
 #include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
+#include "game/enemies/Hazards.h"
 #include "game/vehicle/Skill.h"
 #include "game/vehicle/RocketSkill.h"
 #include "game/vehicle/TankSkill.h"
@@ -127,6 +128,25 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
     return best < 2 * kLook;
 }
 
+bool Bot::FindMine(Vector3 position, Vector3& mine, float& aside) {
+    constexpr float kLook = 30;
+    Physics::OverlapSphereNonAlloc(position + Vector3{0, 0, kLook / 2}, kLook / 2, nearby_,
+                                   1 << game::Vehicle::kNoCrashLayer, QueryTriggerInteraction::Collide);
+    float best = kLook;
+    for (Collider* c : nearby_) {
+        if (!c->GetComponent<game::ZombieLandmine>()) continue;
+        const Vector3 p = c->transform()->position();
+        const float dz = p.z - position.z;
+        if (dz < 1 || dz >= best || std::abs(p.x - position.x) > kMineClearance) continue;
+        best = dz;
+        mine = p;
+    }
+    if (best >= kLook) return false;
+    // the asphalt is 10 m wide: pass on the side of the centre line when there is room
+    aside = mine.x > 0 ? mine.x - kMineClearance : mine.x + kMineClearance;
+    return true;
+}
+
 void Bot::Attach(Runtime& runtime) {
     Input::SetGamepadConnected(true);
     runtime.AddHook(Phase::FrameStart, [this] { Step(); });
@@ -154,12 +174,18 @@ void Bot::Step() {
             reverseLeft_ -= dt;
             stick = {0, -1};
         } else {
-            Vector3 pack;
+            Vector3 pack, mine;
+            float aside = 0;
             const bool seeking = style_.seekPacks && FindPack(body->position(), pack);
+            // a mine in the way comes first: round it, then back to the line
+            if (FindMine(body->position(), mine, aside))
+                stick = SteerTo(body->position(), body->velocity(), aside, mine.z);
             // the pick-up reach takes a pack from a metre and a half away: keep that much nearer the centre
-            stick = seeking ? SteerTo(body->position(), body->velocity(),
-                                      pack.x - std::clamp(pack.x, -kReachMargin, kReachMargin), pack.z)
-                            : Steer(body->position(), body->velocity());
+            else if (seeking)
+                stick = SteerTo(body->position(), body->velocity(),
+                                pack.x - std::clamp(pack.x, -kReachMargin, kReachMargin), pack.z);
+            else
+                stick = Steer(body->position(), body->velocity());
             // near the top speed the engine adds little but still burns fuel: coast; to turn, a touch
             // firm enough to pass the pad's dead zone, or a coasting car drifts off its line
             if (style_.coast && c->forwardSpeed() > kCruiseShare * c->maxForwardSpeed) {

@@ -53,6 +53,11 @@ public:
     /// resource, else the nearest loot; false when there is none.
     bool FindPack(engine::Vector3 position, engine::Vector3& pack);
 
+    /// The nearest mine ahead, within 30 m, that the vehicle's line would take it over;
+    /// false when there is none. `aside` is the x to pass it at: beside it, on the side
+    /// with more road.
+    bool FindMine(engine::Vector3 position, engine::Vector3& mine, float& aside);
+
     /// starts driving in the live runtime; call after the game scene is loaded
     void Attach(engine::Runtime& runtime);
     /// one decision; called at the start of every frame
@@ -72,6 +77,8 @@ public:
     static constexpr float kCoastStick = 0.05f;
     /// stick deflection while coasting through a turn: past the pad's dead zone, so it steers
     static constexpr float kSteerStick = 0.22f;
+    /// metres beside a mine's centre that the bot passes it (its trigger reaches 1.1 m, the car ~1)
+    static constexpr float kMineClearance = 3;
     /// metres short of a pack's line, toward the centre, that the bot aims (the pick-up reach is wider)
     static constexpr float kReachMargin = 1.5f;
     /// sideways share of the wanted direction below which coasting goes straight on

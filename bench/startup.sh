@@ -32,9 +32,11 @@ inner() {
     # the first start fills the caches; it is not counted
     ((i == 0)) && continue
     # "Start-up: window W s, scene S s, first frame shown F s after launch (C s of the main thread's CPU time)"
-    sed -E 's/.*window ([0-9.]+) s, scene ([0-9.]+) s, first frame shown ([0-9.]+) s[^(]*\(([0-9.]+) s.*/\1 \2 \3 \4/' <<<"$line" |
-      tr -d '\n'
-    echo " $(( (t1 - t0) / 1000000 ))"
+    # (older builds print no CPU time: it reads 0)
+    fields=$(sed -nE 's/.*window ([0-9.]+) s, scene ([0-9.]+) s, first frame shown ([0-9.]+) s[^(]*(\(([0-9.]+) s)?.*/\1 \2 \3 \5/p' <<<"$line")
+    read -r w s f c <<<"$fields"
+    [[ -n $f ]] || { echo "startup.sh: cannot read \"$line\"" >&2; exit 1; }
+    echo "$w $s $f ${c:-0} $(( (t1 - t0) / 1000000 ))"
   done
 }
 export -f inner

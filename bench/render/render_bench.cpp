@@ -2,6 +2,8 @@
 // items, at render scale 1 and 0.5 (argument: scale in percent). Needs a display;
 // run it under xvfb-run where there is none.
 
+#include "bench/support/RenderFrame.h"
+
 #include "engine/core/Engine.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GLRenderer.h"
@@ -17,18 +19,8 @@ using namespace engine;
 namespace {
 
 void BuildScene() {
-    RenderSettings::SetFog(true);
-    RenderSettings::SetFogColor({0.66f, 0.74f, 0.82f, 1});
-    RenderSettings::SetFogEndDistance(140);
-    GameObject* cam = GameObject::Create("Camera");
-    cam->tag = "MainCamera";
-    cam->transform()->SetPosition({0, 6, -10});
-    cam->transform()->SetEulerAngles({15, 0, 0});
-    Camera* c = cam->AddComponent<Camera>();
-    c->farClipPlane = 150;
-    GameObject* sun = GameObject::Create("Sun");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>();
+    bench_support::FoggyView({.fog = {0.66f, 0.74f, 0.82f, 1}, .fogEnd = 140, .camera = {0, 6, -10},
+                              .cameraEuler = {15, 0, 0}, .farClip = 150});
 
     // 2,000 items in view: a few meshes, twenty materials, spread over the road ahead
     std::vector<std::shared_ptr<Material>> paints;
@@ -74,36 +66,16 @@ void BuildScene() {
 }
 
 void BM_RenderFrame(benchmark::State& state) {
-    // one window for every run: SDL and GLEW do not come back cleanly after a close
-    static std::string error;
-    static std::unique_ptr<Window> window = [] {
-        WindowDef def;
-        def.hidden = true;
-        def.vsync = false;
-        return Window::Open(def, error);
-    }();
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    Window* window = bench_support::BenchWindow(state);
+    if (!window) return;
     Runtime rt;
-    Input::SetScreenSize({static_cast<float>(window->width()), static_cast<float>(window->height())});
     GLRenderer renderer;
     UIPass::Install();
     BuildScene();
     rt.Frame(1.0f / 60);
     float scale = static_cast<float>(state.range(0)) / 100.0f;
     ScalableBufferManager::ResizeBuffers(scale, scale);
-    for (int i = 0; i < 3; ++i) renderer.Render(window->width(), window->height());
-    glFinish();
-    for (auto _ : state) {
-        renderer.Render(window->width(), window->height());
-        // llvmpipe draws when the commands are flushed: wait for the picture
-        glFinish();
-    }
-    state.counters["items"] = renderer.stats().items;
-    state.counters["drawCalls"] = renderer.stats().drawCalls;
-    state.counters["triangles"] = renderer.stats().triangles;
+    bench_support::TimeFrames(state, renderer, *window);
     ScalableBufferManager::ResizeBuffers(1, 1);
 }
 BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

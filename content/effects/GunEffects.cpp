@@ -1,4 +1,5 @@
 #include "content/effects/GunEffects.h"
+#include "content/effects/Fire.h"
 
 #include "game/enemies/Character.h"
 
@@ -86,27 +87,26 @@ std::vector<game::Gun::HitEffect> GunHitEffects() {
 ParticleSystem* BuildMuzzleFire(Transform* muzzle) {
     GameObject* g = GameObject::Create("Fire", muzzle);
     g->layer = muzzle->gameObject()->layer;
-    auto* ps = g->AddComponent<ParticleSystem>();
+    // a flash along the barrel: one burst of six, gone in a tenth of a second
+    ParticleSystem* ps = AddFire(g, {.lifetime = {0.04f, 0.08f},
+                                     .speed = {4, 8},
+                                     .size = {0.12f, 0.28f},
+                                     .cool = Color(1, 0.55f, 0.15f, 1),
+                                     .hot = Color(1, 0.9f, 0.45f, 1),
+                                     .space = ParticleSystemSimulationSpace::Local,
+                                     .maxParticles = 12,
+                                     .rate = 0,
+                                     .angle = 12,
+                                     .radius = 0.02f,
+                                     .rotation = {0, 0, 0},
+                                     .lightRatio = 0.2f,
+                                     .maxLights = 1,
+                                     .lightRange = 3,
+                                     .lightColor = Color(1, 0.7f, 0.3f)});
     ps->main.duration = 0.1f;
     ps->main.loop = false;
     ps->main.playOnAwake = false;
-    ps->main.startLifetime = MinMax::Between(0.04f, 0.08f);
-    ps->main.startSpeed = MinMax::Between(4, 8);
-    ps->main.startSize = MinMax::Between(0.12f, 0.28f);
-    ps->main.startColor = MinMaxColor(Color(1, 0.55f, 0.15f, 1));
-    ps->main.startColor.colorMax = Color(1, 0.9f, 0.45f, 1);
-    ps->main.startColor.range = true;
-    ps->main.simulationSpace = ParticleSystemSimulationSpace::Local;
-    ps->main.maxParticles = 12;
-    ps->emission.rateOverTime = 0;
     ps->emission.bursts = {ParticleBurst{.time = 0, .count = 6}};
-    ps->shape.angle = 12;
-    ps->shape.radius = 0.02f;
-    ps->lights.enabled = true;
-    ps->lights.ratio = 0.2f;
-    ps->lights.maxLights = 1;
-    ps->lights.range = 3;
-    ps->lights.color = Color(1, 0.7f, 0.3f);
     return ps;
 }
 

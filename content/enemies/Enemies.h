@@ -1,6 +1,11 @@
 #pragma once
 // The enemy templates, registered under "Enemies/<name>".
 
+namespace engine {
+class GameObject;
+class Transform;
+} // namespace engine
+
 namespace content {
 
 void RegisterEnemies();
@@ -8,6 +13,8 @@ void RegisterEnemies();
 void RegisterBoss();
 /// the blasts of bombs, mines and the boss's rockets, and "Hazards/Landmine" (called by RegisterEnemies)
 void RegisterHazards();
+/// a landmine built under `parent` (a road piece's slot); "Hazards/Landmine" is one on its own
+engine::GameObject* BuildLandmine(engine::Transform* parent = nullptr);
 /// the layer of mines and other hazards on the road: no crash damage, shots pass
 inline constexpr int kHazardLayer = 11;
 /// the collision matrix of the enemies' layers (living bones, clinging zombies)

@@ -1,5 +1,5 @@
-// The hazards' templates: the blasts of bombs, mines and the boss's rockets, and the
-// landmine that some road pieces carry. Bombs and mines hurt the vehicle directly;
+// The hazards' templates: the blasts of bombs, mines, fuel barrels and the boss's
+// rockets, and the landmine that some road pieces carry. Bombs and mines hurt the vehicle directly;
 // their blasts only blow up bodies nearby and push loose ones. The boss's rockets hurt
 // through their blast alone.
 
@@ -19,10 +19,8 @@ namespace content {
 
 using namespace engine;
 
-namespace {
-
-GameObject* BuildLandmine() {
-    GameObject* root = GameObject::Create("Landmine");
+GameObject* BuildLandmine(Transform* parent) {
+    GameObject* root = GameObject::Create("Landmine", parent);
     root->layer = kHazardLayer;
     auto* trigger = root->AddComponent<SphereCollider>(1.1f, Vector3{0, 0.3f, 0});
     trigger->SetIsTrigger(true);
@@ -53,8 +51,6 @@ GameObject* BuildLandmine() {
     return root;
 }
 
-} // namespace
-
 void RegisterHazards() {
     Resources::Register("Effects/Blast/Bomb", [] {
         return effects::BuildBlast({.radius = 4, .damage = 0, .power = 5000, .size = 1.4f,
@@ -72,7 +68,12 @@ void RegisterHazards() {
                                    .damagePlayer = true,
                                    .tally = game::HazardTally::Source::Boss});
     });
-    Resources::Register("Hazards/Landmine", BuildLandmine);
+    // a barrel of fuel on the roadside: it goes up when the vehicle (or a body it throws)
+    // knocks it, blowing apart the zombies about it and sparing the vehicle
+    Resources::Register("Effects/Blast/Barrel", [] {
+        return effects::BuildBlast({.radius = 6, .damage = 0, .power = 7000, .size = 2});
+    });
+    Resources::Register("Hazards/Landmine", [] { return BuildLandmine(); });
 }
 
 } // namespace content

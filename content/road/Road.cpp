@@ -1,6 +1,7 @@
 #include "content/road/Road.h"
 
 #include "content/road/Blocks.h"
+#include "content/road/RoadHazards.h"
 #include "content/road/Scenery.h"
 
 #include "game/run/LevelObject.h"
@@ -128,6 +129,8 @@ GameObject* Straight() {
     Tree(g->transform(), {13, 0, 8}, 5.5f);
     scenery::Prop(g->transform(), {-6.5f, 0, 4});
     scenery::Prop(g->transform(), {7, 0, -8});
+    hazards::Supplies(g->transform(), {4, 0, 14});
+    hazards::MineSlot(g->transform(), {-1.5f, 0, -6}, 2);
     return g;
 }
 
@@ -139,6 +142,7 @@ GameObject* Bumps() {
         Slope(g->transform(), "BumpUp", z - 1.5f, 0, z, 0.25f, kRoadHalfWidth * 2, P().asphalt);
         Slope(g->transform(), "BumpDown", z, 0.25f, z + 1.5f, 0, kRoadHalfWidth * 2, P().asphalt);
     }
+    hazards::MineSlot(g->transform(), {2, 0, 8}, 3);
     return g;
 }
 
@@ -204,6 +208,9 @@ GameObject* Broken() {
     scenery::BurningBarrel(t, {-kRoadHalfWidth - 4, 0, 6});
     scenery::Prop(t, {5.5f, 0, -6});
     scenery::Prop(t, {-6, 0, 11});
+    // the broken road is where mines were laid
+    hazards::MineSlot(t, {-2, 0, -9}, 2);
+    hazards::MineSlot(t, {2.5f, 0, 8}, 2);
     return g;
 }
 
@@ -238,6 +245,7 @@ GameObject* Houses() {
     House(t, {11.5f, 0, 3}, {6, 4, 8}, -90);
     House(t, {-11, 0, 12}, {5, 3, 6}, 90);
     Solid(t, "Mailbox", P().red, {7, 0.6f, -4}, {0.4f, 1.2f, 0.4f});
+    hazards::Supplies(t, {-5.5f, 0, 2});
     return g;
 }
 
@@ -249,6 +257,11 @@ GameObject* Forest() {
         float wob = static_cast<float>((i * 37) % 5) * 0.5f;
         Tree(t, {-9.5f - wob, 0, -17.0f + i * 8.5f}, 5.5f + wob);
         Tree(t, {10.0f + wob, 0, -13.0f + i * 8.0f}, 6.5f - wob * 0.5f);
+    }
+    // saplings at the wood's edge, by the asphalt, that a car knocks flat
+    for (int i = 0; i < 4; ++i) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        hazards::Sapling(t, {side * (kRoadHalfWidth + 1.2f + (i % 3) * 0.6f), 0, -15.0f + i * 9.5f}, 3.2f + (i % 2) * 0.6f);
     }
     return g;
 }

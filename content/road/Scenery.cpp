@@ -1,6 +1,7 @@
 #include "content/road/Scenery.h"
 
 #include "content/road/Blocks.h"
+#include "content/effects/Fire.h"
 
 #include "game/front/FadeObject.h"
 #include "game/front/dressing/RandomDressing.h"
@@ -158,28 +159,7 @@ void Loose(GameObject* g, float mass) {
 
 GameObject* Fire(Transform* parent, Vector3 at) {
     GameObject* g = Node("Fire", parent, at);
-    auto* ps = g->AddComponent<ParticleSystem>();
-    ps->main.startLifetime = MinMax::Between(0.5f, 0.9f);
-    ps->main.startSpeed = MinMax::Between(1.2f, 2.2f);
-    ps->main.startSize = MinMax::Between(0.35f, 0.7f);
-    ps->main.startColor = MinMaxColor(Color(1, 0.45f, 0.1f));
-    ps->main.startColor.colorMax = Color(1, 0.85f, 0.3f);
-    ps->main.startColor.range = true;
-    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
-    ps->main.maxParticles = 40;
-    ps->emission.rateOverTime = 24;
-    ps->shape.angle = 8;
-    ps->shape.radius = 0.25f;
-    ps->shape.rotation = {-90, 0, 0};
-    ps->lights.enabled = true;
-    ps->lights.ratio = 0.08f;
-    ps->lights.maxLights = 2;
-    ps->lights.range = 5;
-    ps->lights.color = Color(1, 0.55f, 0.2f);
-    g->AddComponent<ParticleSystemRenderer>()->additive = true;
-    auto* flicker = g->AddComponent<game::ParticleSystemListFlicker>();
-    flicker->particle = ps;
-    flicker->factor = 1.8f;
+    effects::AddFire(g, {.additive = true, .flicker = 1.8f});
     return g;
 }
 

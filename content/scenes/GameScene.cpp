@@ -8,6 +8,7 @@
 #include "content/scenes/Diagnostics.h"
 #include "content/scenes/EndPanels.h"
 #include "content/scenes/HudLayout.h"
+#include "content/scenes/Rects.h"
 #include "content/packs/Packs.h"
 
 #include "game/front/MainController.h"
@@ -35,21 +36,6 @@ using game::GameController;
 namespace {
 
 // ---- HUD building blocks (1280 x 720 canvas units) ----
-
-RectTransform* Box(const char* name, Transform* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-    RectTransform* rt = CreateRect(name, parent);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
-
-RectTransform* Stretch(const char* name, Transform* parent) {
-    RectTransform* rt = CreateRect(name, parent);
-    rt->StretchToParent();
-    return rt;
-}
 
 Image* Fill(RectTransform* rt, Color c) {
     Image* img = rt->gameObject()->AddComponent<Image>();

@@ -86,13 +86,15 @@ void RegisterRingSprite() {
     Textures::Register(kRingSprite, tex);
 }
 
-void NameToken(Text* t, const std::string& key) {
+void NameToken(Text* t, const std::string& key, const std::string& keyWithoutName) {
+    const std::string& name = game::Data::Player().name;
+    const bool nameless = name.empty() && !keyWithoutName.empty();
     // the token first, so that the first translation already finds it
     GameObject* token = GameObject::Create("Name", t->transform());
-    token->AddComponent<LocalizationToken>()->SetValue(game::Data::Player().name);
+    token->AddComponent<LocalizationToken>()->SetValue(name);
     auto* loc = t->GetComponent<LocalizedText>();
     if (!loc) loc = t->gameObject()->AddComponent<LocalizedText>();
-    loc->SetKey(key);
+    loc->SetKey(nameless ? keyWithoutName : key);
 }
 
 } // namespace content::scenes

@@ -3,6 +3,8 @@
 // point of their parent, filled rectangles, labels, buttons with a translated label.
 // Texts go through localisation: pass a key, the English table gives the words.
 
+#include "content/scenes/Rects.h"
+
 #include "engine/core/Engine.h"
 #include "engine/ui/UI.h"
 
@@ -21,11 +23,6 @@ inline const engine::Color kText{0.95f, 0.95f, 0.95f, 1};
 inline const engine::Color kDim{0.7f, 0.72f, 0.78f, 1};
 } // namespace palette
 
-/// a rectangle anchored (and pivoted) at `anchor` of its parent, `pos` from there
-engine::ui::RectTransform* Box(const std::string& name, engine::Transform* parent, engine::Vector2 anchor,
-                               engine::Vector2 pos, engine::Vector2 size);
-/// a rectangle filling its parent
-engine::ui::RectTransform* Stretch(const std::string& name, engine::Transform* parent);
 engine::ui::Image* Fill(engine::ui::RectTransform* rt, engine::Color c, bool catchesPointer = false);
 /// a text on `rt`; a non-empty `key` keeps it translated
 engine::ui::Text* Label(engine::ui::RectTransform* rt, const std::string& key, int size,
@@ -41,7 +38,8 @@ engine::ui::Canvas* MenuCanvas(const std::string& name, int sortingOrder = 0);
 inline constexpr const char* kRingSprite = "ui/hint_ring";
 /// makes the ring's picture, once, where something draws it
 void RegisterRingSprite();
-/// a text translated with the player's name in its {Name} token
-void NameToken(engine::ui::Text* t, const std::string& key);
+/// a text translated with the player's name in its {Name} token; a player without a name
+/// gets `keyWithoutName` instead when one is given (so that no "Hello, ." is left over)
+void NameToken(engine::ui::Text* t, const std::string& key, const std::string& keyWithoutName = "");
 
 } // namespace content::scenes

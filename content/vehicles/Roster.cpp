@@ -3,6 +3,7 @@
 // numbers come from assets/vehicles/<name>.json.
 
 #include "content/effects/Blasts.h"
+#include "content/effects/Fire.h"
 #include "content/audio/AudioContent.h"
 #include "content/effects/GunEffects.h"
 #include "content/vehicles/VehicleKit.h"
@@ -153,24 +154,19 @@ GameObject* ExhaustFlame(const Build& b, Transform* parent, Vector3 at, float sp
         Part("Flame", fire->transform(), PrimitiveType::Cone, {x, 0, -0.3f}, {0.22f, 0.5f + 0.15f * variant, 0.22f},
              b.looks.fire, {-90, 0, 0});
         GameObject* jet = Node("Jet", fire->transform(), {x, 0, -0.2f});
-        auto* ps = jet->AddComponent<ParticleSystem>();
-        ps->main.startLifetime = MinMax::Between(0.15f, 0.3f);
-        ps->main.startSpeed = MinMax::Between(6, 9);
-        ps->main.startSize = MinMax::Between(0.15f, 0.35f);
-        ps->main.startColor = MinMaxColor(Color(1, 0.5f, 0.1f));
-        ps->main.startColor.colorMax = Color(0.5f, 0.7f, 1);
-        ps->main.startColor.range = true;
-        ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
-        ps->main.maxParticles = 40;
-        ps->emission.rateOverTime = 90;
-        ps->shape.angle = 6;
-        ps->shape.radius = 0.05f;
-        ps->shape.rotation = {0, 180, 0}; // backward
-        ps->lights.enabled = true;
-        ps->lights.ratio = 0.05f;
-        ps->lights.maxLights = 1;
-        ps->lights.range = 3;
-        ps->lights.color = Color(1, 0.55f, 0.2f);
+        // a fast jet backward, orange to a hot blue
+        effects::AddFire(jet, {.lifetime = {0.15f, 0.3f},
+                               .speed = {6, 9},
+                               .size = {0.15f, 0.35f},
+                               .cool = Color(1, 0.5f, 0.1f),
+                               .hot = Color(0.5f, 0.7f, 1),
+                               .rate = 90,
+                               .angle = 6,
+                               .radius = 0.05f,
+                               .rotation = {0, 180, 0},
+                               .lightRatio = 0.05f,
+                               .maxLights = 1,
+                               .lightRange = 3});
     }
     return fire;
 }

@@ -3,6 +3,7 @@
 
 #include "content/vehicles/VehicleKit.h"
 
+#include "content/effects/Fire.h"
 #include "content/effects/GunEffects.h"
 #include "content/audio/AudioContent.h"
 
@@ -220,25 +221,18 @@ GameObject* BuildSmoke(Transform* parent, Vector3 bonnet) {
 
 GameObject* BuildFire(Transform* parent, Vector3 bonnet) {
     GameObject* g = Node("Fire", parent, bonnet + Vector3(0, -0.05f, 0.05f));
-    auto* ps = g->AddComponent<ParticleSystem>();
-    ps->main.startLifetime = MinMax::Between(0.4f, 0.7f);
-    ps->main.startSpeed = MinMax::Between(1.5f, 2.5f);
-    ps->main.startSize = MinMax::Between(0.3f, 0.7f);
-    ps->main.startColor = MinMaxColor(Color(1, 0.45f, 0.1f));
-    ps->main.startColor.colorMax = Color(1, 0.85f, 0.3f);
-    ps->main.startColor.range = true;
-    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
-    ps->main.maxParticles = 80;
-    ps->emission.rateOverTime = 40;
-    ps->shape.angle = 10;
-    ps->shape.radius = 0.3f;
-    ps->shape.rotation = {-90, 0, 0};
-    ps->lights.enabled = true;
-    ps->lights.ratio = 0.1f;
-    ps->lights.maxLights = 3;
-    ps->lights.range = 4;
-    ps->lights.color = Color(1, 0.55f, 0.2f);
-    g->AddComponent<game::ParticleSystemListFlicker>()->particle = ps;
+    // a burning bonnet: bigger and busier than a barrel's fire
+    effects::AddFire(g, {.lifetime = {0.4f, 0.7f},
+                         .speed = {1.5f, 2.5f},
+                         .size = {0.3f, 0.7f},
+                         .maxParticles = 80,
+                         .rate = 40,
+                         .angle = 10,
+                         .radius = 0.3f,
+                         .lightRatio = 0.1f,
+                         .maxLights = 3,
+                         .lightRange = 4,
+                         .flicker = 1.5f});
     g->SetActive(false);
     return g;
 }

@@ -194,7 +194,7 @@ VehicleSheet VehicleSheet::Load(const std::string& name, std::string* error) {
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> VehicleSheet::CheckAll() {
+std::vector<std::pair<std::string, std::string>> VehicleSheet::CheckAll(int* checked) {
     std::set<std::string> files;
     for (const std::string& path : engine::Resources::Paths())
         if (path.rfind("Vehicles/", 0) == 0 && engine::Resources::IsTemplate(path))
@@ -204,6 +204,7 @@ std::vector<std::pair<std::string, std::string>> VehicleSheet::CheckAll() {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".json") files.insert(entry.path().string());
     std::vector<std::pair<std::string, std::string>> out;
+    if (checked) *checked = static_cast<int>(files.size());
     for (const std::string& file : files) {
         std::string error;
         if (Read(file, &error)) continue;

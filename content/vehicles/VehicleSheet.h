@@ -75,8 +75,9 @@ struct VehicleSheet {
     static VehicleSheet Load(const std::string& name, std::string* error = nullptr);
 
     /// Reads the sheet of every registered vehicle template and every other sheet in the
-    /// folder; one (file, reason) for each that cannot be used.
-    static std::vector<std::pair<std::string, std::string>> CheckAll();
+    /// folder; one (file, reason) for each that cannot be used. `checked`, when given, is
+    /// set to how many sheets were read.
+    static std::vector<std::pair<std::string, std::string>> CheckAll(int* checked = nullptr);
 };
 
 } // namespace content

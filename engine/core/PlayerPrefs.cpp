@@ -30,8 +30,10 @@ void Load() {
     auto text = FileUtil::ReadFile(path);
     if (!text) return;
     std::string error;
-    if (auto stored = Parse(*text, &error)) {
+    std::vector<std::string> dropped;
+    if (auto stored = Parse(*text, &error, &dropped)) {
         static_cast<Stored&>(store) = std::move(*stored);
+        for (const std::string& why : dropped) Log::Warning("Stored preferences in {}: {}; left out", path, why);
         return;
     }
     std::string aside = FileUtil::SetAside(path);
@@ -47,23 +49,31 @@ void Forget(const std::string& key) {
 
 } // namespace
 
-std::optional<Stored> Parse(const std::string& text, std::string* error) {
+std::optional<Stored> Parse(const std::string& text, std::string* error, std::vector<std::string>* dropped) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return std::optional<Stored>();
     };
+    // one bad entry costs that entry, never the player's other settings
+    auto drop = [&](const std::string& key, const char* why) {
+        if (dropped) dropped->push_back("\"" + key + "\" " + why);
+    };
     try {
         const auto j = nlohmann::json::parse(text);
+        for (const char* list : {"ints", "floats", "strings"})
+            if (!j.at(list).is_object()) return fail(std::string("\"") + list + "\" is no list of keys");
         Stored out;
         for (auto& [k, v] : j.at("ints").items()) {
-            // a number beyond an int would not convert: it is a damaged file, not a value
             if (v.is_boolean()) {
                 out.ints[k] = v.get<bool>() ? 1 : 0;
                 continue;
             }
+            // a number beyond an int would not convert
             if (!v.is_number() || !(v.get<double>() >= std::numeric_limits<int>::min() &&
-                                    v.get<double>() <= std::numeric_limits<int>::max()))
-                return fail("\"" + k + "\" is no whole number of 32 bits");
+                                    v.get<double>() <= std::numeric_limits<int>::max())) {
+                drop(k, "is no whole number of 32 bits");
+                continue;
+            }
             out.ints[k] = v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
         }
         for (auto& [k, v] : j.at("floats").items()) {
@@ -72,11 +82,19 @@ std::optional<Stored> Parse(const std::string& text, std::string* error) {
                 continue;
             }
             // beyond a float it would read as infinity, which the next save cannot write back
-            if (!v.is_number() || !(std::abs(v.get<double>()) <= std::numeric_limits<float>::max()))
-                return fail("\"" + k + "\" is no number in the range of a float");
+            if (!v.is_number() || !(std::abs(v.get<double>()) <= std::numeric_limits<float>::max())) {
+                drop(k, "is no number in the range of a float");
+                continue;
+            }
             out.floats[k] = static_cast<float>(v.get<double>());
         }
-        for (auto& [k, v] : j.at("strings").items()) out.strings[k] = v.get<std::string>();
+        for (auto& [k, v] : j.at("strings").items()) {
+            if (!v.is_string()) {
+                drop(k, "is no text");
+                continue;
+            }
+            out.strings[k] = v.get<std::string>();
+        }
         return out;
     } catch (const std::exception& e) {
         return fail(e.what());
@@ -113,6 +131,11 @@ void SetInt(const std::string& key, int value) {
 }
 void SetFloat(const std::string& key, float value) {
     Load();
+    // JSON has no NaN or infinity: stored, it would be written as null
+    if (!std::isfinite(value)) {
+        Log::Warning("Stored preferences: {} for \"{}\" is no number that can be kept; the old value stays", value, key);
+        return;
+    }
     Forget(key);
     store.floats[key] = value;
 }

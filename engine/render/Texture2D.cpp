@@ -73,6 +73,18 @@ void HalveRgba8(const uint8_t* src, int w, int h, std::vector<uint8_t>& dst, int
     dw = std::max(1, w / 2);
     dh = std::max(1, h / 2);
     dst.resize(static_cast<size_t>(dw) * dh * 4);
+    if (w % 2 == 0 && h % 2 == 0) {
+        // the usual case, two by two (a glyph page's chain is made whenever a glyph is added)
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < dh; ++y) {
+            const uint8_t* a = src + static_cast<size_t>(2 * y) * row;
+            const uint8_t* b = a + row;
+            uint8_t* out = &dst[static_cast<size_t>(y) * dw * 4];
+            for (int x = 0; x < dw; ++x, a += 8, b += 8, out += 4)
+                for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) >> 2);
+        }
+        return;
+    }
     // the source columns [first, end) under each destination column
     auto span = [](int i, int n, int dn) { return std::pair{static_cast<int>(static_cast<int64_t>(i) * n / dn),
                                                             static_cast<int>(static_cast<int64_t>(i + 1) * n / dn)}; };

@@ -38,6 +38,27 @@ void Character::Start() {
     if (animator) animator->SetFloat("Random01", Random::value());
 }
 
+void Character::FixedUpdate() {
+    if (!isDead) return;
+    // A ragdoll's limbs tremble on their joints long after the body has come to rest,
+    // which would keep it awake (and simulated) for good: once it is still, it sleeps
+    // where it lies until something strikes it.
+    bool awake = false, still = true;
+    for (auto& part : bodyPartList) {
+        Rigidbody* r = part ? part->rb.get() : nullptr;
+        if (!r || r->isKinematic() || r->IsSleeping()) continue;
+        awake = true;
+        if (r->velocity().sqrMagnitude() > kRestSpeed * kRestSpeed ||
+            r->angularVelocity().sqrMagnitude() > kRestTurn * kRestTurn)
+            still = false;
+    }
+    stillFor_ = awake && still ? stillFor_ + Time::fixedDeltaTime : 0;
+    if (stillFor_ < kSettleTime) return;
+    stillFor_ = 0;
+    for (auto& part : bodyPartList)
+        if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic()) r->Sleep();
+}
+
 void Character::SetIsJump(bool on) {
     isJump_ = on;
     if (animator) animator->SetBool("IsJump", on);

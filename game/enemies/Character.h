@@ -47,6 +47,11 @@ public:
     static constexpr float kMaxJumpSpeed = 20;
     /// m/s: the upward speed of a leap that was cut down
     static constexpr float kCutJumpUp = 6;
+    /// a dead body whose parts all move slower than this (m/s, and turn slower than
+    /// kRestTurn rad/s) for kSettleTime seconds is put to sleep where it lies
+    static constexpr float kRestSpeed = 0.1f;
+    static constexpr float kRestTurn = 1.5f;
+    static constexpr float kSettleTime = 1;
 
     // ---- template data ----
     /// drives the figure while alive (root motion on except during a leap)
@@ -90,6 +95,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
     DEADLINE_METHODS(Character, engine::Behaviour, DEADLINE_METHOD(Character, ApplyDamage),
@@ -97,6 +103,8 @@ public:
                      DEADLINE_METHOD(Character, Crouch), DEADLINE_METHOD(Character, JumpEnd))
 
 private:
+    /// seconds the dead body's parts have been still while awake
+    float stillFor_ = 0;
     bool isJump_ = false;
     bool isCrouch_ = false;
     // set by Explode before it calls Dead: the bones leave with the object

@@ -359,6 +359,13 @@ void GameController::UpdateBars() {
 
 void GameController::FixedUpdate() {
     AddRoadForward();
+    // after the end too: a car rolling past the finish still shows its speed, a wreck shows 0
+    if (_ui.speed) {
+        Rigidbody* body = Body();
+        // along the ground: a car resting on its springs still carries one step of gravity
+        const Vector3 v = body && Vehicle::health > 0 ? body->velocity() : Vector3{};
+        _ui.speed->text = SpeedText(Vector2(v.x, v.z).magnitude() * 60 * 60 / 1000);
+    }
     if (isGameover || isFinished) return;
     if (progressBar) {
         auto* rt = progressBar->GetComponent<ui::RectTransform>();
@@ -371,12 +378,6 @@ void GameController::FixedUpdate() {
             skillMask->SetFillAmount(ready);
         }
     }
-    if (_ui.speed)
-        if (Rigidbody* body = Body()) {
-            // along the ground: a car resting on its springs still carries one step of gravity
-            const Vector3 v = body->velocity();
-            _ui.speed->text = SpeedText(Vector2(v.x, v.z).magnitude() * 60 * 60 / 1000);
-        }
     SpawnZombies();
     SpawnPacks();
 }

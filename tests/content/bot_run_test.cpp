@@ -11,7 +11,11 @@
 #include "game/enemies/Character.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
+#include "game/vehicle/RocketSkill.h"
+#include "game/vehicle/Skill.h"
 #include "game/vehicle/Supplement.h"
+#include "game/vehicle/TurboSkill.h"
+#include "game/vehicle/Vehicle.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/ShootingControl.h"
 
@@ -144,6 +148,118 @@ TEST(BotAiming, TheBotHoldsFireOnTheNearestLivingBodyAheadUntilItDies) {
     }
     game::Data::Player() = saved;
     game::GameController::ResetStatics();
+}
+
+/// The game scene of stage 1.1 with `vehicle` driven by the bot, for a look at its decisions.
+class BotSkill : public ::testing::Test {
+protected:
+    testing_support::TempDataDir dir;
+    game::PlayerData saved = game::Data::Player();
+    std::unique_ptr<Runtime> rt;
+    Bot bot;
+
+    void Start(const std::string& vehicle) {
+        Application::SetHeadless(true);
+        rt = std::make_unique<Runtime>();
+        game::GameController::ResetStatics();
+        content::RegisterAll();
+        game::PlayerData::VehicleData owned;
+        owned.name = vehicle;
+        game::Data::Player().vehicleList.push_back(owned);
+        game::Data::Player().vehicle = vehicle;
+        game::GameController::gameProfile = game::GameProfiles::Find("1.1");
+        SceneManager::LoadSceneNow("Game");
+        bot.Attach(*rt);
+        Frames(40);
+        ASSERT_TRUE(game::Vehicle::skill);
+    }
+    void TearDown() override {
+        rt.reset();
+        game::Data::Player() = saved;
+        game::GameController::ResetStatics();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            rt->Frame(1.0f / 60);
+        }
+    }
+    Vector3 Car() const { return game::GameController::playerVehicle->transform()->position(); }
+    /// skill presses over the next few frames
+    int PressesOver(int frames) {
+        const int before = bot.skillPresses();
+        Frames(frames);
+        return bot.skillPresses() - before;
+    }
+    static GameObject* Standing(Vector3 at) {
+        GameObject* root = GameObject::Create("Zombie");
+        root->layer = game::Character::kAliveLayer;
+        root->transform()->SetPosition(at);
+        auto* rb = root->AddComponent<Rigidbody>(RigidbodyDef{.mass = 40});
+        rb->SetIsKinematic(true);
+        root->AddComponent<CapsuleCollider>(0.35f, 1.8f, 1, Vector3{0, 0.9f, 0});
+        root->AddComponent<game::Character>()->health = 60;
+        return root;
+    }
+};
+
+TEST_F(BotSkill, RocketsGoAtAGroupAheadOnlyWhenReadyAndPaidFor) {
+    Start("Pickup");
+    const int cost = game::Vehicle::skill->GetComponentInChildren<game::RocketSkill>()->ammo;
+    struct Case {
+        const char* what;
+        std::vector<Vector3> bodies; // from the car
+        float ready, ammo;
+        bool fires;
+    } cases[] = {
+        {"a lone body", {{0, 0, 25}}, 1, 1000, false},
+        {"a group too near", {{0, 0, 8}, {1, 0, 9}}, 1, 1000, false},
+        {"a group off the lane", {{9, 0, 25}, {-9, 0, 26}}, 1, 1000, false},
+        {"a group, still recharging", {{0, 0, 25}, {1, 0, 27}}, 0, 1000, false},
+        {"a group, too little ammunition", {{0, 0, 25}, {1, 0, 27}}, 1, static_cast<float>(cost) - 1, false},
+        {"a group ahead", {{0, 0, 25}, {1, 0, 27}}, 1, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GameObject*> made;
+        const Vector3 car = Car();
+        for (Vector3 d : c.bodies) made.push_back(Standing({car.x + d.x, car.y - 0.5f, car.z + d.z}));
+        game::Vehicle::skillReady = c.ready;
+        game::Vehicle::ammo = c.ammo;
+        EXPECT_EQ(PressesOver(2) > 0, c.fires);
+        for (GameObject* g : made) Destroy(g);
+        Frames(2);
+    }
+}
+
+TEST_F(BotSkill, TheTurboIsHeldOnAClearRoadWhileTheDeadLineIsClose) {
+    Start("Viper");
+    ASSERT_TRUE(game::Vehicle::skill->GetComponentInChildren<game::TurboSkill>());
+    GameObject* line = game::GameController::Instance->deadLine.get();
+    ASSERT_TRUE(line);
+    game::Vehicle::skillReady = 1;
+    EXPECT_EQ(PressesOver(3), 0) << "the line at its usual distance is no reason to boost";
+
+    // an obstacle across the road ahead: no boost into it
+    const Vector3 car = Car();
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({car.x, car.y + 0.5f, car.z + 14});
+    wall->AddComponent<BoxCollider>(Vector3(20, 3, 1));
+    line->transform()->SetPosition({0, 0, car.z - 20});
+    game::Vehicle::skillReady = 1;
+    EXPECT_EQ(PressesOver(2), 0) << "the road ahead is not clear";
+    Destroy(wall);
+    Frames(1);
+
+    // fuel running low: the turbo would burn what is left
+    game::Vehicle::fuel = 0.2f * game::Vehicle::baseFuel;
+    game::Vehicle::skillReady = 1;
+    EXPECT_EQ(PressesOver(2), 0);
+
+    game::Vehicle::fuel = game::Vehicle::baseFuel;
+    game::Vehicle::skillReady = 1;
+    EXPECT_EQ(PressesOver(2), 1) << "pressed once";
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South)) << "and held while boosting";
 }
 
 TEST(BotSteering, HeadsForTheCentreLine) {

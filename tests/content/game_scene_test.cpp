@@ -586,6 +586,25 @@ TEST_F(GameSceneTest, AVehicleAtRestReadsZeroKilometresPerHour) {
 
 namespace {
 
+TEST_F(GameSceneTest, TheSpeedReadOutFollowsTheVehicleAfterTheEndAndAWreckReadsZero) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(90);
+    GameController* gc = GameController::Instance;
+    ASSERT_TRUE(gc && gc->_ui.speed);
+    game::Vehicle::fuel = 0; // standing, out of fuel: the run ends
+    Tick(30);
+    ASSERT_TRUE(GameController::isGameover);
+    Rigidbody* body = game::Vehicle::controller->rigidbody();
+    body->SetVelocity({0, 0, 10});
+    Tick(3); // one physics step at least
+    EXPECT_GT(std::stoi(gc->_ui.speed->text), 20) << "the car still rolls and the read-out says so";
+    game::Vehicle::health = 0;
+    body->SetVelocity({0, 0, 10});
+    Tick(3);
+    EXPECT_EQ(gc->_ui.speed->text, "0") << "a wreck";
+}
+
 TEST_F(GameSceneTest, AnyDrivingInputRemovesTheFirstPlayArrow) {
     struct Case {
         const char* what;

@@ -3,13 +3,20 @@
 #include "content/Content.h"
 #include "content/road/Road.h"
 
+#include "game/enemies/Explode.h"
+#include "game/enemies/Hazards.h"
+#include "game/vehicle/Vehicle.h"
+#include "game/front/SceneLoader.h"
+#include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RoadModule.h"
 #include "game/run/StageCheck.h"
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +108,109 @@ TEST(RoadPieces, BelowTheNarrowBridgeATriggerTakesTheVehicle) {
     RaycastHit deck;
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), deck, 30));
     EXPECT_NEAR(deck.point.y, 0, 0.01f);
+}
+
+/// pieces laid as a run on a road of `level` lays them
+struct RunOnLevel {
+    game::GameProfile profile;
+    explicit RunOnLevel(int level) {
+        profile.roadLevel = level;
+        game::GameController::gameProfile = &profile;
+        game::SceneLoader::currentScene = "Game";
+    }
+    ~RunOnLevel() {
+        game::GameController::gameProfile = nullptr;
+        game::SceneLoader::currentScene.clear();
+    }
+};
+
+// Mines lie on some of the broken road's slots from the second map on; the first map's
+// roads carry no hazard at all.
+TEST(RoadHazards, MinesOnlyFromTheSecondMapAndNotOnEverySlot) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        Runtime rt;
+        content::RegisterAll();
+        RunOnLevel run(level);
+        Random::InitState(5);
+        constexpr int kPieces = 12;
+        for (int i = 0; i < kPieces; ++i)
+            for (const char* path : {"Road/Broken", "Road/Forest", "Road/Straight"})
+                Instantiate(Resources::LoadObject(path), Vector3{0, 0, i * 40.0f}, Quaternion::identity());
+        rt.Frame(1.0f / 60);
+        const size_t mines = FindObjectsOfType<game::ZombieLandmine>().size();
+        if (level == 1) {
+            EXPECT_EQ(mines, 0u);
+            EXPECT_TRUE(FindObjectsOfType<game::Tree>().empty());
+            EXPECT_TRUE(FindObjectsOfType<game::CollisionDeploy>().empty());
+        } else {
+            EXPECT_GT(mines, 0u);
+            EXPECT_LT(mines, 3u * kPieces) << "three slots to a broken piece and a straight, not all filled";
+        }
+    }
+}
+
+// A sapling at the wood's edge stands in the wind of its own weight, and a car driven
+// into it at town speed tears it loose; it is gone a few seconds later.
+TEST(RoadHazards, ACarKnocksASaplingFlatAndItGoes) {
+    Runtime rt;
+    content::RegisterAll();
+    RunOnLevel run(2);
+    Instantiate(Resources::LoadObject("Road/Forest"), Vector3{0, 0, 0}, Quaternion::identity());
+    for (int i = 0; i < 60; ++i) rt.Frame(1.0f / 60);
+    auto joints = FindObjectsOfType<FixedJoint>();
+    ASSERT_FALSE(joints.empty());
+    for (FixedJoint* j : joints) EXPECT_FALSE(j->broken) << "standing on its own";
+    Ref<GameObject> sapling = joints.front()->gameObject();
+    const Vector3 at = sapling->transform()->position();
+    GameObject* car = GameObject::Create("Car");
+    car->layer = game::Vehicle::kPlayerLayer;
+    car->transform()->SetPosition(at + Vector3{0, 0.8f, -4});
+    car->AddComponent<BoxCollider>(Vector3{1.8f, 1.2f, 4});
+    auto* body = car->AddComponent<Rigidbody>(RigidbodyDef{.mass = 1200});
+    body->SetVelocity({0, 0, 9});
+    for (int i = 0; i < 30; ++i) rt.Frame(1.0f / 60);
+    ASSERT_TRUE(sapling);
+    EXPECT_EQ(sapling->GetComponent<FixedJoint>(), nullptr) << "torn from the ground";
+    for (int i = 0; i < 60 * 3 + 10; ++i) rt.Frame(1.0f / 60);
+    EXPECT_FALSE(sapling) << "gone 3 s after it broke loose";
+}
+
+// A fuel barrel on the roadside goes up when the vehicle knocks it, once.
+TEST(RoadHazards, AKnockedFuelBarrelBlowsUpOnce) {
+    Runtime rt;
+    content::RegisterAll();
+    RunOnLevel run(2);
+    GameObject* piece = GameObject::Create("Piece");
+    GameObject* ground = GameObject::Create("Ground", piece->transform());
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>(Vector3{40, 1, 40});
+    // draw until the slot holds the barrel
+    GameObject* barrel = nullptr;
+    for (int seed = 1; seed < 40 && !barrel; ++seed) {
+        Random::InitState(static_cast<uint32_t>(seed));
+        GameObject* slot = Instantiate(Resources::LoadObject("Road/Straight"), Vector3{0, 0, seed * 100.0f},
+                                       Quaternion::identity());
+        rt.Frame(1.0f / 60);
+        if (Transform* b = slot->transform()->Find("Supplies/FuelBarrel"); b && b->gameObject()->activeInHierarchy())
+            barrel = b->gameObject();
+    }
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(barrel->GetComponent<game::CollisionDeploy>(), nullptr);
+    const Vector3 at = barrel->transform()->position();
+    GameObject* car = GameObject::Create("Car");
+    car->layer = game::Vehicle::kPlayerLayer;
+    car->transform()->SetPosition(at + Vector3{0, 0.8f, -4});
+    car->AddComponent<BoxCollider>(Vector3{1.8f, 1.2f, 4});
+    car->AddComponent<Rigidbody>(RigidbodyDef{.mass = 1200})->SetVelocity({0, 0, 8});
+    auto blasts = [] {
+        int n = 0;
+        for (game::Explode* e : FindObjectsOfType<game::Explode>()) n += e != nullptr;
+        return n;
+    };
+    for (int i = 0; i < 40; ++i) rt.Frame(1.0f / 60);
+    EXPECT_EQ(blasts(), 1);
+    EXPECT_EQ(barrel->GetComponent<game::CollisionDeploy>(), nullptr) << "spent";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,26 @@ TEST(WorldScene, TheSceneFlagChoosesTheModeItsPanelFadesInAndOnlyItsCameraIsOn) 
             EXPECT_FLOAT_EQ(PanelAlpha(name), name == c.panel ? 1.0f : 0.0f) << name;
         }
         EXPECT_EQ(ActiveCamera(), c.panel);
+    }
+}
+
+TEST(WorldScene, TheGreetingNamesThePlayerOrLeavesTheNameOutWhenThereIsNone) {
+    const struct {
+        const char* language;
+        const char* name;
+        const char* greeting;
+    } cases[] = {{"en", "Ann", "Keep moving, Ann."}, {"en", "", "Keep moving."},
+                 {"de", "Ann", "Bleib in Bewegung, Ann."}, {"de", "", "Bleib in Bewegung."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " \"" + c.name + "\"");
+        MenuDriver d;
+        ui::Localization::Get().SetLanguage(c.language);
+        game::Data::Player().name = c.name;
+        d.Open("World");
+        GameObject* g = GameObject::Find("Canvas/Modes/Main/Greeting");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->GetComponent<ui::Text>()->text, c.greeting);
+        ui::Localization::Get().SetLanguage("en");
     }
 }
 

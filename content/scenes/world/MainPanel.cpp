@@ -15,7 +15,7 @@ void BuildMainPanel(RectTransform* panel, WorldBuild& b) {
           palette::kAccent);
     Text* hello = Label(Box("Greeting", panel->transform(), {0, 1}, {52, -112}, {560, 40}), "", 24,
                         TextAnchor::MiddleLeft, palette::kDim, false);
-    NameToken(hello, "World/Greeting");
+    NameToken(hello, "World/Greeting", "World/GreetingNameless");
 
     RectTransform* buttons = Box("Buttons", panel->transform(), {0, 0.5f}, {48, -40}, {340, 400});
     struct Entry {

@@ -1,6 +1,7 @@
 #include "tests/support/World.h"
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <unistd.h>
 
@@ -176,20 +177,50 @@ TEST_F(Prefs, DamagedFileIsKeptAsideAndDefaultsUsed) {
     EXPECT_TRUE(PlayerPrefs::Save());
 }
 
-TEST_F(Prefs, ANumberBeyondItsTypeIsADamagedFileNotAValue) {
+TEST_F(Prefs, AnEntryThatCannotBeAValueIsLeftOutAndTheRestKept) {
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/prefs.json";
-    for (const char* text : {R"({"ints": {"screenWidth": 1e20}, "floats": {}, "strings": {}})",
-                             R"({"ints": {}, "floats": {"RenderScale": 1e300}, "strings": {}})"}) {
-        SCOPED_TRACE(text);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        { std::ofstream(path) << text; }
+    const struct {
+        const char* text;
+        const char* bad;
+    } cases[] = {
+        {R"({"ints": {"screenWidth": 1e20, "Keep": 3}, "floats": {"Volume": 0.25}, "strings": {"name": "Zoe"}})", "screenWidth"},
+        {R"({"ints": {"Keep": 3}, "floats": {"RenderScale": 1e300, "Volume": 0.25}, "strings": {"name": "Zoe"}})", "RenderScale"},
+        // what a NaN turned into when it was still saved
+        {R"({"ints": {"Keep": 3}, "floats": {"RenderScale": null, "Volume": 0.25}, "strings": {"name": "Zoe"}})", "RenderScale"},
+        {R"({"ints": {"Keep": "3x"}, "floats": {"Volume": 0.25}, "strings": {"name": "Zoe"}})", "Keep"},
+        {R"({"ints": {"Keep": 3}, "floats": {"Volume": 0.25}, "strings": {"name": "Zoe", "lang": 7}})", "lang"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        { std::ofstream(path, std::ios::trunc) << c.text; }
         PlayerPrefs::Unload();
         Log::Capture capture;
-        EXPECT_EQ(PlayerPrefs::GetInt("screenWidth", 1280), 1280);
-        EXPECT_EQ(PlayerPrefs::GetFloat("RenderScale", 1.0f), 1.0f);
-        EXPECT_EQ(capture.lines().size(), 1u);
-        EXPECT_FALSE(std::filesystem::exists(path)) << "kept aside";
+        EXPECT_FALSE(PlayerPrefs::HasKey(c.bad));
+        if (std::string(c.bad) != "Keep") {
+            EXPECT_EQ(PlayerPrefs::GetInt("Keep"), 3);
+        }
+        EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.25f);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Zoe");
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].text.find(c.bad), std::string::npos) << "the line names the key";
+        EXPECT_TRUE(std::filesystem::exists(path)) << "nothing else of the file was lost, so nothing is kept aside";
     }
+}
+
+TEST_F(Prefs, ANaNOrInfinityIsRefusedAndTheOldValueStaysThroughARestart) {
+    PlayerPrefs::SetFloat("RenderScale", 0.75f);
+    Log::Capture capture;
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()})
+        PlayerPrefs::SetFloat("RenderScale", bad);
+    EXPECT_EQ(capture.lines().size(), 3u);
+    EXPECT_EQ(PlayerPrefs::GetFloat("RenderScale"), 0.75f);
+    PlayerPrefs::SetFloat("Fresh", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(PlayerPrefs::HasKey("Fresh"));
+    PlayerPrefs::SetInt("Keep", 4);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Unload();
+    EXPECT_EQ(PlayerPrefs::GetFloat("RenderScale"), 0.75f);
+    EXPECT_EQ(PlayerPrefs::GetInt("Keep"), 4);
 }

@@ -3,6 +3,7 @@
 
 #include "content/showcase/Showcase.h"
 #include "engine/render/Render.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/World.h"
 
 #define STB_IMAGE_STATIC
@@ -32,9 +33,10 @@ protected:
     std::vector<uint8_t> rgba;
     Camera* cam = nullptr;
 
+    testing_support::TempFolder folder{"deadline-shot"};
+
     bool Take(const std::string& args, const std::string& file) {
-        std::filesystem::path out = std::filesystem::temp_directory_path() / file;
-        std::filesystem::remove(out);
+        const std::filesystem::path out = folder.Path(file);
         std::string cmd = std::string(DEADLINE_EXE) + " " + args + " --screenshot " + out.string() + " > /dev/null 2>&1";
         int rc = std::system(cmd.c_str());
         if (rc != 0) return false;
@@ -92,7 +94,9 @@ TEST_F(Screenshot, ShowcaseShowsBackgroundBoxAndFog) {
 
 TEST_F(Screenshot, HeadlessRunRefusesAScreenshotAndAMissingDisplayExitsWithTwo) {
     std::string exe = DEADLINE_EXE;
-    EXPECT_EQ(WEXITSTATUS(std::system((exe + " --headless --frames 1 --screenshot /tmp/x.png > /dev/null 2>&1").c_str())), 2);
+    const std::string png = folder.Path("refused.png");
+    EXPECT_EQ(WEXITSTATUS(std::system((exe + " --headless --frames 1 --screenshot " + png + " > /dev/null 2>&1").c_str())), 2);
+    EXPECT_FALSE(std::filesystem::exists(png));
     // no X display and no other video driver: the window cannot open
     EXPECT_EQ(WEXITSTATUS(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + exe +
                                        " --frames 1 > /dev/null 2>&1").c_str())),
@@ -102,11 +106,9 @@ TEST_F(Screenshot, HeadlessRunRefusesAScreenshotAndAMissingDisplayExitsWithTwo) 
 } // namespace
 
 TEST(FrameStats, AWindowedRunWritesOneRowOfWorkAndSwapTimesAFrame) {
-    // named by the process: test runs of other checkouts may share the temporary folder
-    const std::string own = "deadline-frame-stats-" + std::to_string(getpid());
-    const std::filesystem::path csv = std::filesystem::temp_directory_path() / (own + ".csv");
-    const std::filesystem::path png = std::filesystem::temp_directory_path() / (own + ".png");
-    std::filesystem::remove(csv);
+    const testing_support::TempFolder folder("deadline-frame-stats");
+    const std::filesystem::path csv = folder.Path("frames.csv");
+    const std::filesystem::path png = folder.Path("frames.png");
     const std::string run = std::string(DEADLINE_EXE) + " --scene Showcase --frames 5 --screenshot " + png.string() +
                             " --frame-stats " + csv.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0);

@@ -3,8 +3,8 @@
 
 #include "engine/core/Application.h"
 #include "game/data/SaveLoad.h"
+#include "tests/support/TempFolder.h"
 
-#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -12,19 +12,13 @@
 
 namespace testing_support {
 
-class TempDataDir {
+class TempDataDir : public TempFolder {
 public:
-    TempDataDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "deadline-data-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    TempDataDir() : TempFolder("deadline-data") {
         engine::Application::SetPersistentDataPath(path);
         game::SaveLoad::ResetSettings();
     }
-    ~TempDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-        game::SaveLoad::ResetSettings();
-    }
+    ~TempDataDir() { game::SaveLoad::ResetSettings(); }
     TempDataDir(const TempDataDir&) = delete;
     TempDataDir& operator=(const TempDataDir&) = delete;
 
@@ -35,8 +29,6 @@ public:
         std::sort(out.begin(), out.end());
         return out;
     }
-
-    std::string path;
 };
 
 } // namespace testing_support

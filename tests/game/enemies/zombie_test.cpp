@@ -146,6 +146,42 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
     EXPECT_GT(car->position().z - hips->transform()->position().z, 5) << "left behind by the vehicle";
 }
 
+/// A dead body that has come to rest sleeps where it lies, wakes when struck, and settles again.
+TEST_F(ZombieWorld, ADeadBodySleepsWhereItCameToRestUntilStruck) {
+    PlaceCar(-40);
+    Zombie* z = Spawn({0, 0, 20});
+    Character* character = z->character.get();
+    Tick();
+    character->Dead();
+    auto parts = [&] {
+        std::vector<Rigidbody*> out;
+        for (auto& p : character->bodyPartList) out.push_back(p->rb.get());
+        return out;
+    };
+    auto asleep = [&] {
+        for (Rigidbody* r : parts())
+            if (!r->IsSleeping()) return false;
+        return true;
+    };
+    Tick(static_cast<int>(0.5f / frameTime));
+    EXPECT_FALSE(asleep()) << "still falling";
+    ASSERT_TRUE(TickUntil(asleep, static_cast<int>(6 / frameTime))) << "it comes to rest and sleeps";
+    Transform* hips = character->transform()->Find("Hips");
+    EXPECT_LT(hips->position().y, 0.6f) << "lying on the road";
+    const Vector3 lying = hips->position();
+    Tick(static_cast<int>(2 / frameTime));
+    EXPECT_TRUE(asleep());
+    EXPECT_EQ(hips->position(), lying) << "it stays where it fell";
+
+    // struck: it wakes, is thrown, and settles again somewhere else
+    Rigidbody* hipsBody = hips->GetComponent<Rigidbody>();
+    hipsBody->AddForce(Vector3{0, 4, 6} * 8, ForceMode::VelocityChange);
+    Tick();
+    EXPECT_FALSE(hipsBody->IsSleeping());
+    ASSERT_TRUE(TickUntil(asleep, static_cast<int>(8 / frameTime)));
+    EXPECT_GT(Vector3::Distance(hips->position(), lying), 0.5f);
+}
+
 TEST_F(ZombieWorld, ATornHangJointKillsAndCounts) {
     PlaceCar(0);
     Zombie* z = Spawn({0, 0, 30}, 1);
