@@ -39,6 +39,9 @@ void BM_RocketVolley(benchmark::State& state) {
     uint64_t worstInstructions = 0;
     int frames = 0, blown = 0, volleys = 0;
     bench_support::FrameCost cost;
+    // the volley needs an upgraded Pickup on the record; the benchmarks after this one play
+    // stages with the record as it was
+    const game::PlayerData kept = game::Data::Player();
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -91,6 +94,7 @@ void BM_RocketVolley(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
+    game::Data::Player() = kept;
     state.counters["worstFrameMs"] = worst;
     state.counters["meanFrameMs"] = frames ? total / frames : 0;
     state.counters["worstFrameCpuMs"] = worstCpu;
