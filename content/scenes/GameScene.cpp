@@ -9,6 +9,7 @@
 #include "content/scenes/EndPanels.h"
 #include "content/scenes/HudLayout.h"
 #include "content/scenes/Rects.h"
+#include "content/scenes/Staging.h"
 #include "content/packs/Packs.h"
 
 #include "game/front/MainController.h"
@@ -183,10 +184,7 @@ void Build() {
     cam->AddComponent<AudioListener>();
     cam->AddComponent<CameraFollow>();
 
-    GameObject* sun = GameObject::Create("SkyLight");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    Light* sky = sun->AddComponent<Light>();
-    sky->intensity = 0.9f;
+    Light* sky = SkyLight(0.9f);
 
     GameObject* finishLine = FinishGate();
     GameObject* deadLine = DeadLineWall();

@@ -2,6 +2,7 @@
 // and a card with the vehicle's title, its skill and one row per attribute.
 
 #include "content/audio/AudioContent.h"
+#include "content/scenes/Staging.h"
 #include "content/scenes/Widgets.h"
 
 #include "game/front/SceneLoader.h"
@@ -39,9 +40,7 @@ void GarageRow(Transform* list, game::VehicleAttributeType type, int index, game
 void Build() {
     RenderSettings::SetFog(false);
     RenderSettings::SetAmbientLight({0.55f, 0.56f, 0.6f, 1});
-    GameObject* sun = GameObject::Create("SkyLight");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>()->intensity = 1.0f;
+    SkyLight(1.0f);
     GameObject* floor = CreatePrimitive(PrimitiveType::Cube, std::make_shared<Material>("Floor", Color{0.24f, 0.25f, 0.28f, 1}));
     floor->transform()->SetPosition({40, -0.5f, 0});
     floor->transform()->SetLocalScale({140, 1, 30});
@@ -50,13 +49,9 @@ void Build() {
     // vehicle in view turns left of the card rather than behind it
     GameObject* rig = GameObject::Create("Camera");
     GameObject* camera = GameObject::Create("Lens", rig->transform());
-    camera->tag = "MainCamera";
     camera->transform()->SetLocalPosition({2.3f, 3.2f, -12.5f});
     camera->transform()->SetEulerAngles({12, 0, 0});
-    Camera* cam = camera->AddComponent<Camera>();
-    cam->fieldOfView = 45;
-    cam->backgroundColor = {0.3f, 0.33f, 0.38f, 1};
-    camera->AddComponent<AudioListener>();
+    ViewingCamera(camera);
 
     content::audio::CreateAudioBox();
     auto* loader = GameObject::Create("SceneLoader")->AddComponent<game::SceneLoader>();

@@ -3,6 +3,7 @@
 // the furthest stage open to the player with the vehicle in view.
 
 #include "content/audio/AudioContent.h"
+#include "content/scenes/Staging.h"
 #include "content/scenes/Widgets.h"
 
 #include "game/front/SceneLoader.h"
@@ -42,21 +43,15 @@ void Build() {
     game::GameProfiles::EnsureLoaded();
     RenderSettings::SetFog(false);
     RenderSettings::SetAmbientLight({0.5f, 0.52f, 0.58f, 1});
-    GameObject* sun = GameObject::Create("SkyLight");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>()->intensity = 0.9f;
+    SkyLight(0.9f);
     // the turntable's top is where a vehicle template stands, y = 0
     Solid(PrimitiveType::Cube, {0.2f, 0.21f, 0.24f, 1}, {0, -0.6f, 0}, {200, 1, 200});
     Solid(PrimitiveType::Cylinder, {0.55f, 0.5f, 0.42f, 1}, {0, -0.05f, 0}, {7, 0.1f, 7});
 
     GameObject* camera = GameObject::Create("Camera");
-    camera->tag = "MainCamera";
     camera->transform()->SetPosition({0, 3.6f, -12.5f});
     camera->transform()->LookAt({0, 0.9f, 0});
-    Camera* cam = camera->AddComponent<Camera>();
-    cam->fieldOfView = 45;
-    cam->backgroundColor = {0.3f, 0.33f, 0.38f, 1};
-    camera->AddComponent<AudioListener>();
+    ViewingCamera(camera);
 
     content::audio::CreateAudioBox();
     auto* loader = GameObject::Create("SceneLoader")->AddComponent<game::SceneLoader>();
