@@ -396,15 +396,16 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     button(Action::Restart, "|<", 40);
     button(Action::Slower, "<<", 40);
     button(Action::Pause, run.done() ? Tr("Replay/Again", "AGAIN") : v.paused ? Tr("Replay/Play", "PLAY") : Tr("Replay/Pause", "PAUSE"),
-           92, v.paused);
+           84, v.paused);
     button(Action::Faster, ">>", 40);
     const ui::Rect speedRect{x, bar.y + 8 * k, 48 * k, 38 * k};
     x += 54 * k;
-    button(Action::Step, Tr("Replay/Step", "STEP"), 70);
+    button(Action::Step, Tr("Replay/Step", "STEP"), 66);
     button(Action::Camera, v.freeCamera ? Tr("Replay/Camera/Free", "FREE CAMERA") : Tr("Replay/Camera/Chase", "CHASE CAMERA"),
-           142, v.freeCamera);
-    button(Action::Hud, Tr("Replay/Hide", "HIDE"), 64);
-    button(Action::Exit, Tr("Replay/Exit", "LEAVE"), 56 + 0 * 6);
+           114, v.freeCamera);
+    button(Action::Hud, Tr("Replay/Hide", "HIDE"), 92);
+    // the last button takes what is left of the strip
+    button(Action::Exit, Tr("Replay/Exit", "LEAVE"), 0);
     v.buttons.back().rect.width = bar.xMax() - 10 * k - v.buttons.back().rect.x;
     for (const BarButton& b : v.buttons) {
         const Color c = b.action == Action::Exit ? Color{0.6f, 0.2f, 0.18f, 0.9f}
