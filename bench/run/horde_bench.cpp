@@ -71,8 +71,14 @@ void BM_Horde(benchmark::State& state) {
         drive();
         rt.Frame(1.0f / 60);
     }
-    int living = 0;
-    for (auto* c : FindObjectsOfType<game::Character>()) living += c->isDead ? 0 : 1;
+    int living = 0, awakeParts = 0;
+    for (auto* c : FindObjectsOfType<game::Character>()) {
+        living += c->isDead ? 0 : 1;
+        if (c->isDead)
+            for (auto& part : c->bodyPartList)
+                if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic() && !r->IsSleeping()) ++awakeParts;
+    }
+    state.counters["awakeParts"] = awakeParts;
     state.counters["living"] = living;
     state.counters["bodies"] = static_cast<double>(FindObjectsOfType<game::Character>().size());
     game::Vehicle::controller = nullptr;
