@@ -295,9 +295,6 @@ void Bot::Aim() {
         // on a boss stage ammunition is short: only zombies in the vehicle's way or about to
         // reach it are shot, and none once no more than the boss's shots are left
         const int reserve = BossReserve();
-        // the reserve never leaves a zombie in the way unshot: one close ahead, or any in the
-        // lane once the car is slowed, would hold it up among their claws
-        const bool slowed = c->forwardSpeed() < 0.5f * c->maxForwardSpeed;
         const bool keepForBoss = reserve > 0 && game::Vehicle::ammo <= static_cast<float>(reserve);
         Physics::OverlapSphereNonAlloc(from, game::GameController::visibility, nearby_,
                                        1 << game::Character::kAliveLayer);
@@ -307,8 +304,8 @@ void Bot::Aim() {
             if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
-            if (reserve > 0 && ((keepForBoss && !slowed && at.z > from.z + kBossThreatRange) ||
-                                at.z > from.z + kBossStageZombieRange || std::abs(at.x - from.x) > kBossStageLane))
+            if (reserve > 0 && (keepForBoss || at.z > from.z + kBossStageZombieRange ||
+                                std::abs(at.x - from.x) > kBossStageLane))
                 continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||

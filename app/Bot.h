@@ -32,8 +32,6 @@ public:
     /// near the vehicle's line are shot
     static constexpr float kBossStageZombieRange = 20;
     static constexpr float kBossStageLane = 5;
-    /// metres: a zombie in the lane this close ahead is shot even out of the boss's reserve
-    static constexpr float kBossThreatRange = 10;
     /// the reserve of shots kept for a boss still to come or still flying: the hits its
     /// health takes with the vehicle's gun, times this for misses, plus kBossSpareShots
     static constexpr float kBossMissFactor = 1.3f;
