@@ -20,6 +20,7 @@
 #include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
+#include "engine/audio/synth/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,25 @@ TEST_F(GameSceneTest, AHeadlessRunRendersNoSound) {
     const auto clips = content::audio::AllClips();
     ASSERT_FALSE(clips.empty());
     for (const auto& clip : clips) EXPECT_FALSE(clip->ready()) << clip->name();
+}
+
+TEST_F(GameSceneTest, EveryClipTheContentMakesIsNamedByTheKeysTheClipCacheIsPrunedBy) {
+    // every template built and every scene entered, the boss stage's included: each clip
+    // made on the way, at once or for first use, must be named, or the cache would drop
+    // and render it again at every start
+    for (const std::string& path : Resources::Paths())
+        if (Resources::IsTemplate(path)) Resources::LoadObject(path);
+    GameController::gameProfile = game::GameProfiles::Find("1.4");
+    for (const std::string& scene : SceneManager::RegisteredNames()) {
+        SceneManager::LoadSceneNow(scene);
+        Tick(2);
+    }
+    content::audio::AllClips();
+    const std::vector<std::string> made = engine::synth::DeferredKeys();
+    ASSERT_GT(made.size(), 60) << "the sound table's clips at least";
+    const std::vector<std::string> keys = content::ClipCacheKeys();
+    const std::set<std::string> named(keys.begin(), keys.end());
+    for (const std::string& k : made) EXPECT_TRUE(named.count(k)) << "not named: " << k.substr(0, 160);
 }
 
 TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
