@@ -71,15 +71,15 @@ void BM_Horde(benchmark::State& state) {
         drive();
         rt.Frame(1.0f / 60);
     }
-    int living = 0, awakeParts = 0;
+    int living = 0, awake = 0;
     for (auto* c : FindObjectsOfType<game::Character>()) {
         living += c->isDead ? 0 : 1;
-        if (c->isDead)
-            for (auto& part : c->bodyPartList)
-                if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic() && !r->IsSleeping()) ++awakeParts;
+        for (auto& part : c->bodyPartList)
+            if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic() && !r->IsSleeping()) ++awake;
     }
-    state.counters["awakeParts"] = awakeParts;
     state.counters["living"] = living;
+    // ragdoll parts still simulated at the end: a settled body sleeps
+    state.counters["awakeParts"] = awake;
     state.counters["bodies"] = static_cast<double>(FindObjectsOfType<game::Character>().size());
     game::Vehicle::controller = nullptr;
     game::GameController::ResetStatics();
