@@ -145,7 +145,7 @@ const Vector3 kAway{0, 45, 160};
 // ahead of the vehicle and to its side (the root is), where the chase camera sees it: far
 // and low enough that at 15-20 m to a side it stays below the HUD's bars in the top left
 // corner, on 16:9, 16:10 and 4:3 screens alike
-const Vector3 kBeside{0, 7, 30};
+const Vector3 kBeside{0, 6, 26};
 const Vector3 kAhead{0, 14, 34};
 
 std::shared_ptr<const AnimatorController> Controller() {
