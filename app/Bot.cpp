@@ -83,6 +83,19 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
     constexpr float kLook = 40;
     // what is no ground: the vehicle's own colliders and zombies, standing, dead or clinging
     constexpr int kGround = ~((1 << 3) | (1 << 6) | (1 << 17) | (1 << 8) | (1 << 9) | (1 << 12));
+    // most of the time no pack lies where one could be taken: the sphere query (the whole
+    // road's colliders) is asked only when one might
+    auto within = [&](const game::Supplement& s) {
+        if (s.followTarget || !Needs(static_cast<int>(s.type))) return false;
+        const Vector3 p = s.transform()->position();
+        const float dz = p.z - position.z, dx = p.x - position.x;
+        return !(dz < 4 || dz > kLook || std::abs(dx) > 0.5f * dz + 2 || std::abs(p.y - position.y) > 2);
+    };
+    const auto& all = game::Supplement::All();
+    if (std::none_of(all.begin(), all.end(), [&](const game::Supplement* s) {
+            return s->gameObject() && !s->IsDestroyPending() && within(*s);
+        }))
+        return false;
     Physics::OverlapSphereNonAlloc(position + Vector3{0, 0, kLook / 2}, kLook / 2, nearby_, ~0,
                                    QueryTriggerInteraction::Collide);
     // a pack that restores a resource running low comes before loot

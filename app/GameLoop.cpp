@@ -152,6 +152,7 @@ int PlayInWindow(Window& window, const std::string& startScene, int frames, cons
     // runs (what the game plays first it makes itself, or reads from the cache).
     ClipCache::SetFolder(ClipCache::DefaultFolder());
     content::RegisterAll();
+    content::PruneClipCache();
     ClipWarmer warmer(content::audio::AllClips());
     if (!SceneManager::LoadSceneNow(startScene)) return 2;
     const double sceneAt = SinceLaunch();

@@ -1,6 +1,7 @@
 #include "app/ReplayPlayer.h"
 
 #include "app/ReplayRun.h"
+#include "app/ReplayStrip.h"
 
 #include "content/Content.h"
 #include "game/data/Data.h"
@@ -158,6 +159,14 @@ public:
         item.fontSize = size;
         item.alignment = align;
         item.runs.push_back({std::move(text), bold, size});
+        // a dark copy a pixel down and right first: the letters stand out from whatever
+        // bright shows behind them
+        ui::UIDrawItem shadow = item;
+        const float d = std::max(1.0f, std::round(k));
+        shadow.screenRect.x += d;
+        shadow.screenRect.y -= d;
+        shadow.color = {0, 0, 0, 0.8f * c.a};
+        items.push_back(std::move(shadow));
         items.push_back(std::move(item));
     }
 };
@@ -302,7 +311,7 @@ void ReadViewer(Viewer& v, ReplayRun& run, float wallDt, bool& restart, bool& le
 /// the run's inputs as the strip shows them
 void PaintInputs(Painter& p, const Viewer& v, const ReplayRun& run, int width, int height) {
     const float k = p.k;
-    const Color panel{0.04f, 0.05f, 0.08f, 0.72f}, dim{1, 1, 1, 0.35f}, lit{1, 0.8f, 0.25f, 1};
+    const Color panel{0.04f, 0.05f, 0.08f, 0.9f}, dim{1, 1, 1, 0.35f}, lit{1, 0.8f, 0.25f, 1};
     const ui::Rect box{width - 250 * k, height * 0.5f - 120 * k, 234 * k, 230 * k};
     p.Box(box, panel);
     p.Label({box.x + 10 * k, box.yMax() - 30 * k, box.width - 20 * k, 24 * k}, Tr("Replay/Inputs", "INPUTS"), 16,
@@ -372,10 +381,28 @@ void PaintInputs(Painter& p, const Viewer& v, const ReplayRun& run, int width, i
 void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height) {
     const float k = p.k;
     const double total = run.replay().Duration();
-    // the strip sits between the game's joystick and its speed read-out
-    const float stripW = 650 * k;
-    const ui::Rect bar{width * 0.5f - stripW * 0.5f, 6 * k, stripW, 86 * k};
-    p.Box(bar, {0.04f, 0.05f, 0.08f, 0.78f});
+    const Color backing{0.04f, 0.05f, 0.08f, 0.96f};
+
+    // the strip sits between the game's joystick and its speed read-out; its buttons are as
+    // wide as their labels in the language shown, the strip as wide as its buttons
+    const std::string pause = Tr("Replay/Pause", "PAUSE"), play = Tr("Replay/Play", "PLAY"), again = Tr("Replay/Again", "AGAIN");
+    const std::string chase = Tr("Replay/Camera/Chase", "CHASE CAMERA"), freeCam = Tr("Replay/Camera/Free", "FREE CAMERA");
+    const std::string speedText = fmt::format("{}x", kSpeeds[v.speed]);
+    enum Slot { Restart, Slower, Pause, Faster, Speed, Step, Camera, Hud, Exit };
+    const std::vector<StripSlot> slots = {
+        {{"|<"}, 40},
+        {{"<<"}, 40},
+        {{pause, play, again}, 84},
+        {{">>"}, 40},
+        {{"0.25x"}, 48, 18},
+        {{Tr("Replay/Step", "STEP")}, 66},
+        {{chase, freeCam}, 114},
+        {{Tr("Replay/Hide", "HIDE")}, 80},
+        {{Tr("Replay/Exit", "LEAVE")}, 70},
+    };
+    const StripLayout strip = LayOutStrip(slots, 650, 86, 8, 38, width, k);
+    const ui::Rect& bar = strip.bar;
+    p.Box(bar, backing);
     // how far the run has played
     const float share = total > 0 ? static_cast<float>(std::clamp(run.seconds() / total, 0.0, 1.0)) : 1.0f;
     const ui::Rect track{bar.x + 10 * k, bar.yMax() - 14 * k, bar.width - 20 * k, 5 * k};
@@ -383,38 +410,30 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     p.Box({track.x, track.y, track.width * share, track.height}, {1, 0.8f, 0.25f, 0.95f});
     p.Label({bar.x + 10 * k, bar.yMax() - 38 * k, bar.width - 20 * k, 22 * k},
             Tr("Replay/Title", "REPLAY") + "  " + game::Printable(run.replay().stage), 15, ui::TextAnchor::MiddleLeft,
-            {1, 0.85f, 0.35f, 0.9f});
+            {1, 0.85f, 0.35f, 0.95f});
     p.Label({bar.x + 10 * k, bar.yMax() - 38 * k, bar.width - 20 * k, 22 * k}, Clock(run.seconds()) + " / " + Clock(total),
-            15, ui::TextAnchor::MiddleRight, {1, 1, 1, 0.9f});
+            15, ui::TextAnchor::MiddleRight, {1, 1, 1, 0.95f});
 
     v.buttons.clear();
-    float x = bar.x + 10 * k;
-    auto button = [&](Action a, std::string label, float w, bool lit = false) {
-        v.buttons.push_back({{x, bar.y + 8 * k, w * k, 38 * k}, a, std::move(label), lit});
-        x += (w + 6) * k;
+    auto button = [&](Slot s, Action a, std::string label, bool lit = false) {
+        v.buttons.push_back({strip.slots[s], a, std::move(label), lit});
     };
-    button(Action::Restart, "|<", 40);
-    button(Action::Slower, "<<", 40);
-    button(Action::Pause, run.done() ? Tr("Replay/Again", "AGAIN") : v.paused ? Tr("Replay/Play", "PLAY") : Tr("Replay/Pause", "PAUSE"),
-           84, v.paused);
-    button(Action::Faster, ">>", 40);
-    const ui::Rect speedRect{x, bar.y + 8 * k, 48 * k, 38 * k};
-    x += 54 * k;
-    button(Action::Step, Tr("Replay/Step", "STEP"), 66);
-    button(Action::Camera, v.freeCamera ? Tr("Replay/Camera/Free", "FREE CAMERA") : Tr("Replay/Camera/Chase", "CHASE CAMERA"),
-           114, v.freeCamera);
-    button(Action::Hud, Tr("Replay/Hide", "HIDE"), 92);
-    // the last button takes what is left of the strip
-    button(Action::Exit, Tr("Replay/Exit", "LEAVE"), 0);
-    v.buttons.back().rect.width = bar.xMax() - 10 * k - v.buttons.back().rect.x;
+    button(Restart, Action::Restart, "|<");
+    button(Slower, Action::Slower, "<<");
+    button(Pause, Action::Pause, run.done() ? again : v.paused ? play : pause, v.paused);
+    button(Faster, Action::Faster, ">>");
+    button(Step, Action::Step, Tr("Replay/Step", "STEP"));
+    button(Camera, Action::Camera, v.freeCamera ? freeCam : chase, v.freeCamera);
+    button(Hud, Action::Hud, Tr("Replay/Hide", "HIDE"));
+    button(Exit, Action::Exit, Tr("Replay/Exit", "LEAVE"));
     for (const BarButton& b : v.buttons) {
-        const Color c = b.action == Action::Exit ? Color{0.6f, 0.2f, 0.18f, 0.9f}
-                        : b.lit                 ? Color{0.85f, 0.55f, 0.15f, 0.95f}
-                                                : Color{1, 1, 1, 0.12f};
+        const Color c = b.action == Action::Exit ? Color{0.6f, 0.2f, 0.18f, 1}
+                        : b.lit                 ? Color{0.85f, 0.55f, 0.15f, 1}
+                                                : Color{0.2f, 0.21f, 0.25f, 1};
         p.Box(b.rect, c);
         p.Label(b.rect, b.label, 14, ui::TextAnchor::MiddleCenter);
     }
-    p.Label(speedRect, fmt::format("{}x", kSpeeds[v.speed]), 18, ui::TextAnchor::MiddleCenter, {1, 0.85f, 0.35f, 1});
+    p.Label(strip.slots[Speed], speedText, 18, ui::TextAnchor::MiddleCenter, {1, 0.85f, 0.35f, 1});
 
     // a banner while paused, and at the end how the run ended
     const game::ReplayOutcome& o = run.replay().outcome;
@@ -424,14 +443,19 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
                  (o.finished ? Tr("Replay/Finished", "finished") : o.gameOver ? Tr("Replay/GameOver", "game over") : Tr("Replay/Left", "left"));
     else if (v.paused)
         banner = Tr("Replay/Paused", "PAUSED");
-    const ui::Rect top{width * 0.5f - 260 * k, height - 170 * k, 520 * k, 46 * k};
     if (!banner.empty()) {
-        p.Box(top, {0.04f, 0.05f, 0.08f, 0.7f});
+        const float w = std::max(520.0f, StripTextWidth(banner, 24) + 40);
+        const ui::Rect top{width * 0.5f - w * 0.5f * k, height - 170 * k, w * k, 46 * k};
+        p.Box(top, backing);
         p.Label(top, banner, 24, ui::TextAnchor::MiddleCenter, {1, 0.85f, 0.35f, 1});
     }
-    p.Label({bar.x - 150 * k, bar.yMax() + 4 * k, bar.width + 300 * k, 18 * k},
-            Tr("Replay/Help", "Space pause  -/+ speed  N step  C camera  WASD R F, arrows or drag: free camera  Home again  H hide  Esc leave"),
-            12, ui::TextAnchor::MiddleCenter, {1, 1, 1, 0.7f}, false);
+    // the keys, on a backing of their own just above the strip
+    const std::string help =
+        Tr("Replay/Help", "Space pause  -/+ speed  N step  C camera  WASD R F, arrows or drag: free camera  Home again  H hide  Esc leave");
+    const float helpW = std::min(StripTextWidth(help, 12, false) + 16, width / k - 8);
+    const ui::Rect helpBox{width * 0.5f - helpW * 0.5f * k, bar.yMax() + 3 * k, helpW * k, 20 * k};
+    p.Box(helpBox, backing);
+    p.Label(helpBox, help, 12, ui::TextAnchor::MiddleCenter, {1, 1, 1, 0.9f}, false);
 }
 
 enum class Ending { Left, Restart, Closed, Shot, Failed };

@@ -9,6 +9,7 @@
 #include "content/scenes/GameScene.h"
 #include "content/scenes/WorldScene.h"
 #include "content/showcase/Showcase.h"
+#include "engine/audio/ClipCache.h"
 #include "engine/core/Engine.h"
 
 namespace content {
@@ -48,5 +49,20 @@ void RegisterAll() {
 }
 
 std::string DefaultScene() { return "Enter"; }
+
+std::vector<std::string> ClipCacheKeys() {
+    std::vector<engine::synth::Recipe> recipes = audio::Recipes();
+    for (auto more : {BossSoundRecipes(), VehicleSoundRecipes()}) recipes.insert(recipes.end(), more.begin(), more.end());
+    std::vector<std::string> keys;
+    for (const engine::synth::Recipe& r : recipes) keys.push_back(engine::synth::CacheKey(r));
+    return keys;
+}
+
+int PruneClipCache() {
+    if (ClipCache::Folder().empty()) return 0;
+    const int removed = ClipCache::Prune(ClipCacheKeys());
+    if (removed > 0) Log::Info("Clip cache: removed {} of its files that no sound of the game uses any more", removed);
+    return removed;
+}
 
 } // namespace content

@@ -394,6 +394,18 @@ void LeaderboardStore::WriteBatch(Connection& c, const std::vector<Job*>& batch)
     }
 }
 
+namespace {
+
+/// Syncs one of a connection's files: SQLITE_FCNTL_FILE_POINTER for the database,
+/// SQLITE_FCNTL_JOURNAL_POINTER for its write-ahead log.
+void SyncFile(sqlite3* db, int which) {
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", which, &f) == SQLITE_OK && f && f->pMethods)
+        f->pMethods->xSync(f, SQLITE_SYNC_NORMAL);
+}
+
+} // namespace
+
 void LeaderboardStore::Checkpoint() {
     std::string error;
     std::unique_ptr<Connection> c = Connect(&error);
@@ -405,9 +417,21 @@ void LeaderboardStore::Checkpoint() {
         if (generation_.load() == done) continue;
         done = generation_.load();
         lock.unlock();
-        // PASSIVE: copies what no reader still needs and never waits for the writer
+        // PASSIVE: copies what no reader still needs and never waits for the writer.
+        // SQLite syncs the database only after a pass that reached the log's end, and under
+        // steady load that is only ever the writer's: it would sync every page copied since
+        // the log last started over, 15 to 20 ms on a busy disk with the next batch's callers
+        // waiting. Synced here, the writer's pass finds only what came in since. When the log
+        // is due to start over, passes follow each other until one finds little new, so that
+        // the writer's share of the copy is small as well.
         int frames = 0;
-        sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+        for (int pass = 0, previous = -1; pass < 4; ++pass, previous = frames) {
+            frames = 0;
+            sqlite3_wal_checkpoint_v2(c->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            SyncFile(c->db(), SQLITE_FCNTL_FILE_POINTER);
+            SyncFile(c->db(), SQLITE_FCNTL_JOURNAL_POINTER);
+            if (frames <= walPagesBeforeCatchUp_ || (previous >= 0 && frames - previous < kWalCatchUpLeftover)) break;
+        }
         if (frames > walPagesBeforeCatchUp_) walCatchUp_.store(true);
         lock.lock();
     }

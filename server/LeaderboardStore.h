@@ -57,6 +57,8 @@ public:
     void SetWalPagesBeforeCatchUp(int pages) { walPagesBeforeCatchUp_ = pages < 1 ? 1 : pages; }
     /// 64 MiB of 4 KiB pages: at full load the writer pauses for it about once a second
     static constexpr int kWalPagesBeforeCatchUp = 16384;
+    /// frames that may come in during the checkpointer's last pass before it leaves the rest to the writer
+    static constexpr int kWalCatchUpLeftover = 1024;
     /// bytes to which the write-ahead log file is cut back when it starts over
     static constexpr int64_t kWalFileLimit = 128ll << 20;
 

@@ -71,9 +71,15 @@ void BM_Horde(benchmark::State& state) {
         drive();
         rt.Frame(1.0f / 60);
     }
-    int living = 0;
-    for (auto* c : FindObjectsOfType<game::Character>()) living += c->isDead ? 0 : 1;
+    int living = 0, awake = 0;
+    for (auto* c : FindObjectsOfType<game::Character>()) {
+        living += c->isDead ? 0 : 1;
+        for (auto& part : c->bodyPartList)
+            if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic() && !r->IsSleeping()) ++awake;
+    }
     state.counters["living"] = living;
+    // ragdoll parts still simulated at the end: a settled body sleeps
+    state.counters["awakeParts"] = awake;
     state.counters["bodies"] = static_cast<double>(FindObjectsOfType<game::Character>().size());
     game::Vehicle::controller = nullptr;
     game::GameController::ResetStatics();

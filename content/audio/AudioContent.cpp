@@ -36,13 +36,18 @@ GameObject* BuildSourceTemplate(const PoolRow& pool) {
 
 // Every row's clips are made once per process, whoever asks first; their samples only
 // when something plays them (a headless run renders none), or when the warmer gets there.
+synth::Recipe RowRecipe(const SoundRow& row, int variant) {
+    synth::Recipe recipe = row.recipe(variant);
+    recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(variant);
+    return recipe;
+}
+
 const std::vector<AudioClipPtr>& RowClips(const SoundRow& row) {
     static std::map<const SoundRow*, std::vector<AudioClipPtr>> rendered;
     auto [it, fresh] = rendered.try_emplace(&row);
     if (!fresh) return it->second;
     for (int v = 0; v < row.clips; ++v) {
-        synth::Recipe recipe = row.recipe(v);
-        recipe.name = std::string(row.asset) + "/" + row.group + "/" + std::to_string(v);
+        const synth::Recipe recipe = RowRecipe(row, v);
         if (AudioClipPtr clip = synth::RenderDeferred(recipe)) it->second.push_back(std::move(clip));
         else Log::Error("Audio content: the recipe of {} renders no clip", recipe.name);
     }
@@ -98,6 +103,13 @@ std::vector<AudioClipPtr> AllClips() {
     std::vector<AudioClipPtr> out;
     for (const SoundRow& row : SoundTable())
         for (const AudioClipPtr& c : RowClips(row)) out.push_back(c);
+    return out;
+}
+
+std::vector<synth::Recipe> Recipes() {
+    std::vector<synth::Recipe> out;
+    for (const SoundRow& row : SoundTable())
+        for (int v = 0; v < row.clips; ++v) out.push_back(RowRecipe(row, v));
     return out;
 }
 

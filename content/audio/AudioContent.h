@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/synth/Synth.h"
 #include "engine/core/Engine.h"
 
 #include <memory>
@@ -33,6 +34,9 @@ std::vector<engine::AudioClipPtr> Clips(std::string_view asset, std::string_view
 
 /// Every clip of the sound table, in table order (deferred: nothing is rendered by this).
 std::vector<engine::AudioClipPtr> AllClips();
+/// The recipe of every clip of the sound table, its variants included, in table order
+/// (nothing is rendered).
+std::vector<engine::synth::Recipe> Recipes();
 
 /// Master with Music, Effects and UI under it; their volumes are exposed as
 /// "MasterVolume", "MusicVolume", "EffectVolume" and "UIVolume" (dB).

@@ -82,36 +82,40 @@ GameObject* Part(const char* name, Transform* parent, PrimitiveType type, Vector
 
 // ---------------------------------------------------------------- sounds
 
-AudioClipPtr RotorLoop() {
+synth::Recipe RotorLoopRecipe() {
     // blade slap at 14 Hz over a turbine whine, whole cycles in the 1 s loop
-    static const AudioClipPtr clip = [] {
-        synth::Recipe r{.name = "boss_rotor_loop", .length = 1.0f, .seed = 21, .loop = true, .peak = 0.8f};
-        synth::Envelope xfade{.attack = 0.05f, .decay = 0, .sustain = 1, .release = 0.05f, .exponential = false};
-        r.layers.push_back({.wave = synth::Wave::Noise, .duration = 1, .gain = 0.9f, .tremoloHz = 14,
-                            .tremoloDepth = 0.9f, .envelope = xfade,
-                            .filter = {.type = synth::FilterType::LowPass, .cutoff = 500, .poles = 2}});
-        r.layers.push_back({.wave = synth::Wave::Saw, .duration = 1, .frequency = 42, .gain = 0.4f,
-                            .tremoloHz = 14, .tremoloDepth = 0.5f, .envelope = xfade,
-                            .filter = {.type = synth::FilterType::LowPass, .cutoff = 260, .poles = 2}});
-        r.layers.push_back({.wave = synth::Wave::Sine, .duration = 1, .frequency = 2200, .gain = 0.05f,
-                            .envelope = xfade});
-        return synth::RenderDeferred(r);
-    }();
+    synth::Recipe r{.name = "boss_rotor_loop", .length = 1.0f, .seed = 21, .loop = true, .peak = 0.8f};
+    synth::Envelope xfade{.attack = 0.05f, .decay = 0, .sustain = 1, .release = 0.05f, .exponential = false};
+    r.layers.push_back({.wave = synth::Wave::Noise, .duration = 1, .gain = 0.9f, .tremoloHz = 14,
+                        .tremoloDepth = 0.9f, .envelope = xfade,
+                        .filter = {.type = synth::FilterType::LowPass, .cutoff = 500, .poles = 2}});
+    r.layers.push_back({.wave = synth::Wave::Saw, .duration = 1, .frequency = 42, .gain = 0.4f,
+                        .tremoloHz = 14, .tremoloDepth = 0.5f, .envelope = xfade,
+                        .filter = {.type = synth::FilterType::LowPass, .cutoff = 260, .poles = 2}});
+    r.layers.push_back({.wave = synth::Wave::Sine, .duration = 1, .frequency = 2200, .gain = 0.05f,
+                        .envelope = xfade});
+    return r;
+}
+
+synth::Recipe PowerDownRecipe() {
+    // the rotor winding down while the turbine falls silent
+    synth::Recipe r{.name = "boss_power_down", .seed = 22, .peak = 0.85f};
+    r.layers.push_back({.wave = synth::Wave::Noise, .duration = 2.5f, .gain = 0.9f, .tremoloHz = 10,
+                        .tremoloDepth = 0.9f,
+                        .envelope = {.attack = 0.01f, .decay = 2.5f, .sustain = 0.2f, .release = 0.5f},
+                        .filter = {.type = synth::FilterType::LowPass, .cutoff = 600, .endCutoff = 150, .poles = 2}});
+    r.layers.push_back({.wave = synth::Wave::Sine, .duration = 2.5f, .frequency = 2200, .endFrequency = 200,
+                        .gain = 0.12f, .envelope = {.attack = 0.01f, .decay = 2.5f, .sustain = 0, .release = 0.2f}});
+    return r;
+}
+
+AudioClipPtr RotorLoop() {
+    static const AudioClipPtr clip = synth::RenderDeferred(RotorLoopRecipe());
     return clip;
 }
 
 AudioClipPtr PowerDown() {
-    // the rotor winding down while the turbine falls silent
-    static const AudioClipPtr clip = [] {
-        synth::Recipe r{.name = "boss_power_down", .seed = 22, .peak = 0.85f};
-        r.layers.push_back({.wave = synth::Wave::Noise, .duration = 2.5f, .gain = 0.9f, .tremoloHz = 10,
-                            .tremoloDepth = 0.9f,
-                            .envelope = {.attack = 0.01f, .decay = 2.5f, .sustain = 0.2f, .release = 0.5f},
-                            .filter = {.type = synth::FilterType::LowPass, .cutoff = 600, .endCutoff = 150, .poles = 2}});
-        r.layers.push_back({.wave = synth::Wave::Sine, .duration = 2.5f, .frequency = 2200, .endFrequency = 200,
-                            .gain = 0.12f, .envelope = {.attack = 0.01f, .decay = 2.5f, .sustain = 0, .release = 0.2f}});
-        return synth::RenderDeferred(r);
-    }();
+    static const AudioClipPtr clip = synth::RenderDeferred(PowerDownRecipe());
     return clip;
 }
 
@@ -138,8 +142,10 @@ AnimatorState State(const char* name, std::shared_ptr<AnimationClip> clip) {
 }
 
 const Vector3 kAway{0, 45, 160};
-// ahead of the vehicle and to its side (the root is), where the chase camera sees it
-const Vector3 kBeside{0, 10, 22};
+// ahead of the vehicle and to its side (the root is), where the chase camera sees it: far
+// and low enough that at 15-20 m to a side it stays below the HUD's bars in the top left
+// corner, on 16:9, 16:10 and 4:3 screens alike
+const Vector3 kBeside{0, 6, 26};
 const Vector3 kAhead{0, 14, 34};
 
 std::shared_ptr<const AnimatorController> Controller() {
@@ -399,5 +405,7 @@ void RegisterBoss() {
     Resources::Register("Effects/BossWreckExplosion", BuildWreckExplosion);
     Resources::Register("Enemies/Boss", BuildBoss);
 }
+
+std::vector<synth::Recipe> BossSoundRecipes() { return {RotorLoopRecipe(), PowerDownRecipe()}; }
 
 } // namespace content

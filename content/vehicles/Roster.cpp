@@ -16,6 +16,7 @@
 #include "game/vehicle/TurboSkill.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/synth/Recipes.h"
 #include "engine/render/effects/ParticleSystem.h"
 
 #include <memory>
@@ -376,5 +377,7 @@ void RegisterVehicles() {
     Resources::Register("Vehicles/Viper", BuildViper);
     Resources::Register("Vehicles/Harvester", BuildHarvester);
 }
+
+std::vector<synth::Recipe> VehicleSoundRecipes() { return {synth::RoadNoiseLoop()}; }
 
 } // namespace content

@@ -2,6 +2,7 @@
 // layout with its own sizes, handling, dressing and skill.
 
 #include "content/vehicles/VehicleKit.h"
+#include "content/vehicles/Vehicles.h"
 
 #include "content/effects/Fire.h"
 #include "content/effects/GunEffects.h"
@@ -197,7 +198,7 @@ void BuildSkill(const Build& b, const Frame& frame) {
 
 AudioClipPtr RoadNoiseClip() {
     // made when first played: a headless run renders no sample of it
-    static AudioClipPtr clip = synth::RenderDeferred(synth::RoadNoiseLoop());
+    static AudioClipPtr clip = synth::RenderDeferred(VehicleSoundRecipes().front());
     return clip;
 }
 

@@ -2,8 +2,12 @@
 
 #include "engine/core/FileUtil.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <set>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +53,12 @@ std::string Header(const std::string& key, int channels, int frequency, int64_t 
     return h;
 }
 
+std::string NameOf(const std::string& key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.clip", static_cast<unsigned long long>(Fnv1a(key.data(), key.size())));
+    return name;
+}
+
 } // namespace
 
 void SetFolder(const std::string& f) {
@@ -72,9 +82,7 @@ std::string DefaultFolder() {
 std::string PathOf(const std::string& key) {
     const std::string f = Folder();
     if (f.empty()) return {};
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.clip", static_cast<unsigned long long>(Fnv1a(key.data(), key.size())));
-    return FileUtil::Join(f, name);
+    return FileUtil::Join(f, NameOf(key));
 }
 
 std::optional<std::vector<float>> Load(const std::string& key, int channels, int frequency, int64_t frames) {
@@ -98,6 +106,8 @@ std::optional<std::vector<float>> Load(const std::string& key, int channels, int
     if (Fnv1a(samples.data(), count * sizeof(float)) != checksum) return std::nullopt;
     for (float s : samples)
         if (!(s >= -1.0f && s <= 1.0f)) return std::nullopt;
+    // used: pruning keeps it a while even when this version's keys no longer name it
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
     return samples;
 }
 
@@ -128,6 +138,44 @@ bool Store(const std::string& key, int channels, int frequency, std::span<const 
         return false;
     }
     return true;
+}
+
+int Prune(std::span<const std::string> keys, std::chrono::seconds grace) {
+    namespace fs = std::filesystem;
+    const std::string dir = Folder();
+    if (dir.empty()) return 0;
+    std::set<std::string> named;
+    for (const std::string& k : keys) named.insert(NameOf(k));
+    auto hex = [](std::string_view s) {
+        return s.size() == 16 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    };
+    const auto now = fs::file_time_type::clock::now();
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::error_code fileEc;
+        // no links, no folders: only the plain files the cache writes
+        if (!entry.is_regular_file(fileEc) || entry.is_symlink(fileEc)) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 21 || !hex(std::string_view(name).substr(0, 16)) || name.compare(16, 5, ".clip") != 0) continue;
+        const std::string_view rest = std::string_view(name).substr(21);
+        bool drop = false;
+        if (rest.empty()) {
+            if (named.count(name)) continue;
+            const auto written = entry.last_write_time(fileEc);
+            drop = !fileEc && now - written >= grace;
+        } else if (rest.starts_with(".tmp-")) {
+            // "<name>.tmp-PID-N": gone once its writer is
+            const std::string_view tail = rest.substr(5);
+            const std::string_view digits = tail.substr(0, tail.find('-'));
+            if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+            drop = pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+        }
+        if (drop && fs::remove(entry.path(), fileEc)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace engine::ClipCache

@@ -8,7 +8,13 @@
 //
 // Off (no folder) until the program sets one: only the windowed game keeps a cache;
 // headless runs and tests leave the user's cache alone.
+//
+// Pruning: the program names every key it may ever ask for (clips made on first use
+// included) and the entries no key names are removed, once they have gone unused for
+// a while: another version of the game sharing the folder may still use them, and a
+// hit marks an entry as used.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,5 +35,14 @@ std::optional<std::vector<float>> Load(const std::string& key, int channels, int
 bool Store(const std::string& key, int channels, int frequency, std::span<const float> interleaved);
 /// the file a key is stored in (empty while the cache is off)
 std::string PathOf(const std::string& key);
+
+/// how long an entry that none of the program's keys names stays after it was last used
+inline constexpr std::chrono::hours kUnusedGrace{24 * 7};
+
+/// Removes the entries that none of `keys` names and that were last used `grace` ago or
+/// longer, and the temporaries that writers which are gone left behind. Only files named
+/// as the cache names them are looked at; anything else in the folder is left alone.
+/// Returns how many files were removed (0 while the cache is off).
+int Prune(std::span<const std::string> keys, std::chrono::seconds grace = kUnusedGrace);
 
 } // namespace engine::ClipCache

@@ -497,8 +497,11 @@ void PhysicsWorld::RebuildRigid(Body* b) {
     b->shapes.clear();
     b->compound.reset();
     btCollisionShape* shape = b->empty.get();
-    bool single = cols.size() == 1 && cols[0]->gameObject() == rb->gameObject() && cols[0]->center() == Vector3{} &&
-                  rb->center_ == Vector3{};
+    // one collider on the body's own object whose centre is the centre of mass (a capsule
+    // standing on its feet, a limb's bone) is the body's shape itself: a compound of one
+    // child would only add a tree walk and a second dispatch to every contact
+    bool single = cols.size() == 1 && cols[0]->gameObject() == rb->gameObject() &&
+                  (toBody * ColliderFrame(cols[0])).getOrigin().length2() < 1e-10f;
     auto freshShape = [b](Collider* c) {
         Vector3 scale = Abs(c->transform()->lossyScale());
         c->shape_ = c->MakeShape(scale);
@@ -507,8 +510,12 @@ void PhysicsWorld::RebuildRigid(Body* b) {
         b->shapes.push_back(c->shape_);
         return c->shape_.get();
     };
+    // such a shape keeps the inertia its compound gave it, that of its bounding box (more
+    // than a thin capsule's or a sphere's own): the ragdolls' joints are tuned on it
+    bool boxInertia = false;
     if (single) {
         shape = freshShape(cols[0]);
+        boxInertia = !(cols[0]->center() == Vector3{} && rb->center_ == Vector3{});
     } else if (!cols.empty()) {
         b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(cols.size()));
         for (Collider* c : cols) b->compound->addChildShape(toBody * ColliderFrame(c), freshShape(c));
@@ -530,7 +537,12 @@ void PhysicsWorld::RebuildRigid(Body* b) {
     float mass = def.isKinematic ? 0.0f : std::max(def.mass, 1e-6f);
     if (!def.isKinematic) {
         if (cols.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);
-        else shape->calculateLocalInertia(mass, inertia);
+        else if (!boxInertia) shape->calculateLocalInertia(mass, inertia);
+        else {
+            btCompoundShape bounds(false, 1);
+            bounds.addChildShape(toBody * ColliderFrame(cols[0]), shape);
+            bounds.calculateLocalInertia(mass, inertia);
+        }
     }
     r->setMassProps(mass, inertia);
     // Bullet marks every massless body static; a kinematic one must stay kinematic

@@ -2,6 +2,7 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentKind.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <typeinfo>
 
 namespace engine::ui {
 namespace {
@@ -25,21 +25,21 @@ void Visit(Transform* t, GroupState state, std::optional<Rect> clip, bool isRoot
     for (auto& c : g->components()) {
         Component* comp = c.get();
         if (comp->IsDestroyPending()) continue;
-        const std::type_info& type = typeid(*comp);
-        if (type == typeid(RectTransform)) {
+        const uint8_t kind = KindOf(*comp);
+        if (kind & kKindRect) {
             rt = static_cast<RectTransform*>(comp);
-        } else if (type == typeid(CanvasGroup)) {
+        } else if (kind & kKindGroup) {
             auto* cg = static_cast<CanvasGroup*>(comp);
             if (!cg->enabled()) continue;
             if (cg->ignoreParentGroups) state = GroupState{};
             state.alpha *= cg->alpha();
             state.interactable = state.interactable && cg->interactable;
             state.blocksRaycasts = state.blocksRaycasts && cg->blocksRaycasts;
-        } else if (type == typeid(RectMask)) {
+        } else if (kind & kKindMask) {
             masked = masked || static_cast<RectMask*>(comp)->enabled();
-        } else if (type == typeid(Canvas)) {
+        } else if (kind & kKindCanvas) {
             if (!isRoot && !static_cast<Canvas*>(comp)->enabled()) return;
-        } else if (dynamic_cast<Graphic*>(comp)) {
+        } else if (kind & kKindGraphic) {
             hasGraphic = true;
         }
     }
@@ -48,25 +48,28 @@ void Visit(Transform* t, GroupState state, std::optional<Rect> clip, bool isRoot
         clip = clip ? Rect::Intersect(*clip, r) : r;
     }
     if (rt && hasGraphic)
-        for (auto& c : g->components())
-            if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled() && !gr->IsDestroyPending())
-                fn(gr, state, clip ? &*clip : nullptr);
+        for (auto& c : g->components()) {
+            if (!(KindOf(*c) & kKindGraphic)) continue;
+            auto* gr = static_cast<Graphic*>(c.get());
+            if (gr->enabled() && !gr->IsDestroyPending()) fn(gr, state, clip ? &*clip : nullptr);
+        }
     for (Transform* child : t->children()) Visit(child, state, clip, false, fn);
 }
 
 } // namespace
 
-void Canvas::LayoutTree(Transform* t) {
+void Canvas::LayoutTree(Transform* t, RectTransform* parent) {
     GameObject* g = t->gameObject();
     RectTransform* rt = FindRect(g);
-    if (rt) rt->Recalculate();
+    if (rt) rt->Recalculate(parent);
     if (rt && rt->hasLayoutController() && g->activeInHierarchy())
         for (auto& c : g->components()) {
-            auto* lc = dynamic_cast<ILayoutController*>(c.get());
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (lc && !c->IsDestroyPending() && (!b || b->enabled())) lc->SetLayout();
+            const uint8_t kind = KindOf(*c);
+            if (!(kind & kKindLayout) || c->IsDestroyPending()) continue;
+            if ((kind & kKindBehaviour) && !static_cast<Behaviour*>(c.get())->enabled()) continue;
+            dynamic_cast<ILayoutController*>(c.get())->SetLayout();
         }
-    for (Transform* child : t->children()) LayoutTree(child);
+    for (Transform* child : t->children()) LayoutTree(child, rt);
 }
 
 float Canvas::scaleFactor() const {
@@ -122,7 +125,7 @@ void Canvas::UpdateLayout() {
         if (t->localRotation() != Quaternion::identity()) t->SetLocalRotation(Quaternion::identity());
         rt->DriveSize(screen / f);
     }
-    LayoutTree(transform());
+    LayoutTree(transform(), rt->ParentRect());
 }
 
 void Canvas::VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {

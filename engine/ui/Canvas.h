@@ -68,7 +68,8 @@ public:
     void OnDisable() override;
 
 private:
-    static void LayoutTree(Transform* t);
+    /// `parent`: the rectangle above `t` (null when there is none)
+    static void LayoutTree(Transform* t, RectTransform* parent);
     RectTransform* rt_ = nullptr;
     uint64_t enableSeq_ = 0;
     friend class EventSystem;

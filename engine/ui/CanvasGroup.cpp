@@ -1,9 +1,9 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentKind.h"
 
 #include <cmath>
-#include <typeinfo>
 
 namespace engine::ui {
 
@@ -14,8 +14,7 @@ GroupState GroupStateOf(const GameObject* g) {
     for (Transform* t = g->transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            const Component& component = *c;
-            if (typeid(component) != typeid(CanvasGroup) || component.IsDestroyPending()) continue;
+            if (!(KindOf(*c) & kKindGroup) || c->IsDestroyPending()) continue;
             auto* cg = static_cast<CanvasGroup*>(c.get());
             if (!cg->enabled()) continue;
             s.alpha *= cg->alpha();

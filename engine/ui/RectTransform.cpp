@@ -25,10 +25,9 @@ void RectTransform::Sync() {
     Recalculate();
 }
 
-void RectTransform::Recalculate() {
+void RectTransform::Recalculate(RectTransform* p) {
     Transform* t = transform();
     const Transform* parentT = t->parent();
-    RectTransform* p = ParentRect();
     const Vector2 ps = p ? p->size_ : Vector2{};
     const Vector2 pmin = p ? -Scale(p->appliedPivot_, p->size_) : Vector2{};
 
@@ -57,7 +56,7 @@ void RectTransform::Recalculate() {
         size_ = newSize;
         appliedPivot_ = pivot_;
         for (Transform* c : t->children())
-            if (auto* rc = FindRect(c->gameObject())) rc->Recalculate();
+            if (auto* rc = FindRect(c->gameObject())) rc->Recalculate(IsDestroyPending() ? rc->ParentRect() : this);
     }
 }
 

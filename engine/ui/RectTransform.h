@@ -19,11 +19,11 @@
 // origin bottom left).
 
 #include "engine/core/Engine.h"
+#include "engine/ui/ComponentKind.h"
 #include "engine/ui/Rect.h"
 
 #include <array>
 #include <string>
-#include <typeinfo>
 
 namespace engine::ui {
 
@@ -99,7 +99,9 @@ public:
 private:
     friend class Canvas;
     RectTransform* ParentRect() const;
-    void Recalculate();
+    void Recalculate() { Recalculate(ParentRect()); }
+    /// `parent`: the rectangle of the Transform's parent (null when it has none)
+    void Recalculate(RectTransform* parent);
 
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
@@ -120,11 +122,8 @@ private:
 
 /// The RectTransform of `g`, or null; cheaper than GetComponent (the layout asks often).
 inline RectTransform* FindRect(const GameObject* g) {
-    for (auto& c : g->components()) {
-        const Component& component = *c;
-        if (typeid(component) == typeid(RectTransform) && !component.IsDestroyPending())
-            return static_cast<RectTransform*>(c.get());
-    }
+    for (auto& c : g->components())
+        if ((KindOf(*c) & kKindRect) && !c->IsDestroyPending()) return static_cast<RectTransform*>(c.get());
     return nullptr;
 }
 

@@ -14,6 +14,19 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+std::vector<Supplement*>& Registry() {
+    static std::vector<Supplement*> all;
+    return all;
+}
+} // namespace
+
+Supplement::Supplement() { Registry().push_back(this); }
+
+Supplement::~Supplement() { std::erase(Registry(), this); }
+
+const std::vector<Supplement*>& Supplement::All() { return Registry(); }
+
 void Supplement::FollowTarget(GameObject* target) {
     followTarget = target;
     startPos = transform()->position();

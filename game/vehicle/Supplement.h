@@ -12,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/effects/ParticleSystem.h"
 
+#include <vector>
+
 namespace game {
 
 class Supplement : public engine::Behaviour {
@@ -30,6 +32,12 @@ public:
     /// where the flight began
     engine::Vector3 startPos{};
     Type type = Type::Repair;
+
+    Supplement();
+    ~Supplement() override;
+    /// every Supplement that exists (packs on the road, in flight, in templates), in no
+    /// useful order; for a quick look at whether any lies near before a physics query
+    static const std::vector<Supplement*>& All();
 
     /// starts the flight (once: `t` is kept)
     void FollowTarget(engine::GameObject* target);

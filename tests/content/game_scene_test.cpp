@@ -13,12 +13,14 @@
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
 #include "game/run/RunRewards.h"
+#include "game/enemies/BossHelicopter.h"
 #include "game/enemies/Character.h"
 #include "game/vehicle/Bar.h"
 #include "game/vehicle/HitReceiver.h"
 #include "game/vehicle/ShootingControl.h"
 #include "game/vehicle/Vehicle.h"
 
+#include "engine/audio/synth/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,25 @@ TEST_F(GameSceneTest, AHeadlessRunRendersNoSound) {
     const auto clips = content::audio::AllClips();
     ASSERT_FALSE(clips.empty());
     for (const auto& clip : clips) EXPECT_FALSE(clip->ready()) << clip->name();
+}
+
+TEST_F(GameSceneTest, EveryClipTheContentMakesIsNamedByTheKeysTheClipCacheIsPrunedBy) {
+    // every template built and every scene entered, the boss stage's included: each clip
+    // made on the way, at once or for first use, must be named, or the cache would drop
+    // and render it again at every start
+    for (const std::string& path : Resources::Paths())
+        if (Resources::IsTemplate(path)) Resources::LoadObject(path);
+    GameController::gameProfile = game::GameProfiles::Find("1.4");
+    for (const std::string& scene : SceneManager::RegisteredNames()) {
+        SceneManager::LoadSceneNow(scene);
+        Tick(2);
+    }
+    content::audio::AllClips();
+    const std::vector<std::string> made = engine::synth::DeferredKeys();
+    ASSERT_GT(made.size(), 60) << "the sound table's clips at least";
+    const std::vector<std::string> keys = content::ClipCacheKeys();
+    const std::set<std::string> named(keys.begin(), keys.end());
+    for (const std::string& k : made) EXPECT_TRUE(named.count(k)) << "not named: " << k.substr(0, 160);
 }
 
 TEST_F(GameSceneTest, TheHudAndCameraFollowTheDrivenVehicle) {
@@ -707,3 +729,82 @@ TEST_F(GameSceneTest, TheEngineSoundFollowsThrottleAndSpeedAndCostsNothingHeadle
 
 } // namespace
 
+
+namespace {
+
+/// the screen box the boss's parts cover, as the main camera sees them (empty behind it)
+Rect OnScreen(const game::BossHelicopter* boss) {
+    const Camera* cam = Camera::main();
+    Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (Renderer* r : boss->gameObject()->GetComponentsInChildren<Renderer>()) {
+        const MeshBounds b = r->bounds();
+        for (float x : {b.min.x, b.max.x})
+            for (float y : {b.min.y, b.max.y})
+                for (float z : {b.min.z, b.max.z}) {
+                    const Vector3 s = cam->WorldToScreenPoint({x, y, z});
+                    if (s.z <= 0) continue;
+                    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+                    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+                }
+    }
+    return lo.x > hi.x ? Rect{} : Rect::MinMax(lo, hi);
+}
+
+TEST_F(GameSceneTest, TheBossHoversClearOfTheHudBarsThroughItsGunPass) {
+    struct Size {
+        const char* what;
+        float w, h;
+    };
+    const Size screens[] = {{"16:9", 1280, 720}, {"16:10", 1280, 800}, {"4:3", 1024, 768}};
+    // the screen and the stick as the other tests expect them, however this one ends
+    struct Restore {
+        ~Restore() {
+            Input::SetScreenSize({1280, 720});
+            Input::SetGamepadAxis(GamepadAxis::LeftY, 0);
+            Input::SetGamepadConnected(false);
+        }
+    } restore;
+    for (const Size& screen : screens) {
+        // from either side, at the ends of the side distance and height a pass may take
+        for (Vector3 offset : {Vector3{-20, 1, 0}, Vector3{-15, 1, 0}, Vector3{-15, 0, 0}, Vector3{20, 1, 0}}) {
+            SCOPED_TRACE(std::string(screen.what) + " from x " + std::to_string(offset.x) + " y " + std::to_string(offset.y));
+            Input::SetScreenSize({screen.w, screen.h});
+            GameController::ResetStatics();
+            GameController::gameProfile = game::GameProfiles::Find("1.4");
+            SceneManager::LoadSceneNow("Game");
+            Tick(2);
+            GameController* gc = GameController::Instance;
+            ASSERT_NE(gc, nullptr);
+            ASSERT_TRUE(gc->startError().empty()) << gc->startError();
+            // driving, as the boss meets the vehicle
+            Input::SetGamepadConnected(true);
+            Input::SetGamepadAxis(GamepadAxis::LeftY, 1);
+            Tick(120);
+            GameObject* templ = Resources::LoadObject("Enemies/Boss");
+            ASSERT_NE(templ, nullptr);
+            Ref<game::BossHelicopter> boss =
+                Instantiate(templ->GetComponent<game::BossHelicopter>(), Vector3{0, 100, 0}, Quaternion::identity());
+            Tick(1);
+            // the first pass is a gun pass: in from behind, then hovering beside the road
+            ASSERT_GT(std::abs(boss->offset.x), 10) << "a gun pass";
+            boss->offset = offset;
+            ASSERT_TRUE(TickUntil([&] { return boss->animator->GetCurrentAnimatorStateInfo(0).IsName("BossHelicopterGunRun"); }, 300));
+            // it hovers on instead of leaving: a whole round of its hovering
+            boss->CancelInvoke();
+            std::vector<Rect> bars;
+            for (game::Bar* b : {gc->_ui.healthBar.get(), gc->_ui.fuelBar.get(), gc->_ui.ammoBar.get()})
+                bars.push_back(b->GetComponent<RectTransform>()->screenRect());
+            for (int frame = 0; frame < 240; ++frame) {
+                Tick(1);
+                const Rect r = OnScreen(boss.get());
+                for (const Rect& bar : bars)
+                    ASSERT_FALSE(Overlap(r, bar)) << "frame " << frame << ": the boss at " << Describe(r)
+                                                  << " covers the bar at " << Describe(bar);
+                // and the player sees it, to shoot back
+                ASSERT_TRUE(Rect(0, 0, screen.w, screen.h).Contains(r.center())) << "frame " << frame << ": " << Describe(r);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -85,12 +85,16 @@ TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
     EXPECT_FALSE(GameObject::Find(kPanel + "Showroom/Unlock"));
     EXPECT_EQ(TextOf(kPanel + "Showroom/Name"), "Golf");
 
-    // 125 G shown; with one G less the press opens the dialog and nothing changes
-    ASSERT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), "125 G");
-    p.money = 124;
+    // the sheet's price shown; with one G less the press opens the dialog and nothing changes
+    const game::Vehicle* golf = WorldController::Instance->ShownVehicle();
+    ASSERT_TRUE(golf);
+    const int64_t price = golf->UpgradePrice(0);
+    ASSERT_GT(price, 1);
+    ASSERT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), std::to_string(price) + " G");
+    p.money = price - 1;
     ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
     EXPECT_TRUE(NoGOpen());
-    EXPECT_EQ(p.money, 124);
+    EXPECT_EQ(p.money, price - 1);
     EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 0);
     d.Key(Key::Escape);
     d.Seconds(0.5f);
@@ -98,7 +102,7 @@ TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
     Animator* helper = WorldController::Instance->helperAnimator.get();
     ASSERT_TRUE(helper);
     EXPECT_TRUE(helper->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
-    p.money = 125;
+    p.money = price;
     ASSERT_TRUE(d.Click(kRows + "Weapon/UpgradeBtn"));
     EXPECT_FALSE(NoGOpen());
     EXPECT_TRUE(d.TickUntil([&] { return helper->GetCurrentAnimatorStateInfo(0).IsName("Clap"); }, 10));
@@ -106,7 +110,7 @@ TEST(Showroom, AFreshRecordGetsItsGolfAndPaysExactlyThePriceShown) {
     EXPECT_EQ(p.upgradeCount, 1);
     EXPECT_EQ(Level(p.vehicleList[0], game::VehicleAttributeType::Weapon), 1);
     // the next level's price, and the saved record agrees
-    EXPECT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), "250 G");
+    EXPECT_EQ(TextOf(kRows + "Weapon/UpgradeBtn/Cost"), std::to_string(golf->UpgradePrice(1)) + " G");
     const PlayerData saved = game::Data::Load<PlayerData>();
     EXPECT_EQ(saved.money, 0);
     EXPECT_EQ(saved.vehicleList, p.vehicleList);
@@ -195,9 +199,10 @@ TEST(Showroom, UnlockingChargesTheListedPriceShowsTheModulesAndSelectsIt) {
     EXPECT_EQ(p.vehicleList[1].name, "Van");
     EXPECT_EQ(p.vehicle, "Van");
     EXPECT_FALSE(GameObject::Find(kPanel + "Showroom/Unlock"));
-    EXPECT_EQ(TextOf(kRows + "Armor/UpgradeBtn/Cost"), "125 G");
     // at once the bought vehicle wears its level-0 modules, as a visit later would show them
     const game::Vehicle* van = WorldController::Instance->ShownVehicle();
+    ASSERT_TRUE(van);
+    EXPECT_EQ(TextOf(kRows + "Armor/UpgradeBtn/Cost"), std::to_string(van->UpgradePrice(0)) + " G");
     Transform* modules = van->transform()->Find("ModuleList");
     ASSERT_TRUE(modules);
     int shown = 0;
@@ -372,12 +377,18 @@ TEST(Garage, PricesShowRoundedChargeTruncatedAndTheRowWraps) {
     ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Garage"; }, 300));
     d.Seconds(0.5f);
     PlayerData& p = game::Data::Player();
-    p.money = 100;
-    ASSERT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"), "100 G");
+    const game::Vehicle* golf = Resources::Load<game::Vehicle>("Vehicles/Golf");
+    ASSERT_TRUE(golf);
+    // exactly the charge in hand buys the level
+    p.money = game::GarageController::ChargedPrice(*golf, 0);
+    ASSERT_GT(p.money, 0);
+    ASSERT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"),
+              std::to_string(game::GarageController::ShownPrice(*golf, 0)) + " G");
     ASSERT_TRUE(d.Click("Canvas/Layout/AttributeList/Armor/UpgradeBtn"));
     EXPECT_EQ(p.money, 0);
     EXPECT_EQ(Level(p.vehicleList.at(0), game::VehicleAttributeType::Armor), 1);
-    EXPECT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"), "225 G");
+    EXPECT_EQ(TextOf("Canvas/Layout/AttributeList/Armor/UpgradeBtn/Cost"),
+              std::to_string(game::GarageController::ShownPrice(*golf, 1)) + " G");
     // once round the row and back to the first, the camera with it
     GameObject* cam = GameObject::Find("Camera");
     const int count = static_cast<int>(Resources::LoadAll<game::Vehicle>("Vehicles").size());

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <set>
 #include <type_traits>
 
 namespace engine::synth {
@@ -266,12 +268,27 @@ std::string CacheKey(const Recipe& recipe) {
     return key;
 }
 
+namespace {
+std::mutex deferredMutex;
+// distinct keys: a recipe made into a clip twice is one entry
+std::set<std::string> deferredKeys;
+} // namespace
+
+std::vector<std::string> DeferredKeys() {
+    std::lock_guard lock(deferredMutex);
+    return {deferredKeys.begin(), deferredKeys.end()};
+}
+
 AudioClipPtr RenderDeferred(const Recipe& recipe) {
     const int channels = std::clamp(recipe.channels, 1, 2);
     const int frequency = std::clamp(recipe.frequency, 8000, 192000);
     const int64_t frames = FrameCount(recipe);
-    return AudioClip::CreateDeferred(recipe.name, channels, frequency, frames, [recipe, channels, frequency, frames] {
-        const std::string key = CacheKey(recipe);
+    std::string key = CacheKey(recipe);
+    {
+        std::lock_guard lock(deferredMutex);
+        deferredKeys.insert(key);
+    }
+    return AudioClip::CreateDeferred(recipe.name, channels, frequency, frames, [recipe, key, channels, frequency, frames] {
         if (auto cached = ClipCache::Load(key, channels, frequency, frames)) return std::move(*cached);
         std::vector<float> samples = RenderSamples(recipe);
         ClipCache::Store(key, channels, frequency, samples);

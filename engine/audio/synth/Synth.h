@@ -102,6 +102,8 @@ AudioClipPtr Render(const Recipe& recipe);
 /// The same clip, its samples rendered when first needed, or read from the clip cache
 /// (engine/audio/ClipCache.h) when it holds them; a fresh rendering is stored there.
 AudioClipPtr RenderDeferred(const Recipe& recipe);
+/// the cache keys of every clip RenderDeferred made in this process (each once, sorted)
+std::vector<std::string> DeferredKeys();
 /// sample frames RenderSamples gives the recipe, without rendering
 int64_t FrameCount(const Recipe& recipe);
 /// Text that names everything the samples follow from: the synthesiser's version and

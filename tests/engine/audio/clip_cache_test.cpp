@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +167,52 @@ TEST_F(ClipCacheTest, ASecondRenderingReadsTheFileAndADamagedFileIsRenderedAnew)
     ClipCache::SetFolder("/proc/no-such-place/clips");
     EXPECT_FALSE(ClipCache::Store(key, 1, r.frequency, expected));
     EXPECT_EQ(synth::RenderDeferred(r)->data(), expected);
+}
+
+TEST_F(ClipCacheTest, PruningRemovesEntriesNoKeyNamesOnceUnusedAndNothingElse) {
+    namespace fs = std::filesystem;
+    const std::vector<float> samples(64, 0.5f);
+    const std::string kept = "kept", stale = "stale", recent = "recent", reread = "reread";
+    for (const std::string& k : {kept, stale, recent, reread}) ASSERT_TRUE(ClipCache::Store(k, 1, 22050, samples));
+    const fs::path folder = ClipCache::Folder();
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    auto age = [&](const fs::path& p) { fs::last_write_time(p, longAgo); };
+    for (const std::string& k : {kept, stale, reread}) age(ClipCache::PathOf(k));
+    // read since: in use by whoever reads it, though this start's keys do not name it
+    ASSERT_TRUE(ClipCache::Load(reread, 1, 22050, 64));
+
+    // a temporary of a writer that is gone, and one of this process
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path deadTemp = folder / ("0123456789abcdef.clip.tmp-" + std::to_string(child) + "-0");
+    const fs::path ownTemp = folder / ("0123456789abcdef.clip.tmp-" + std::to_string(::getpid()) + "-3");
+    // what the cache did not write: other names, a folder and a link named like an entry
+    const fs::path notes = folder / "notes.txt", upper = folder / "0123456789ABCDEF.clip";
+    const fs::path dirLike = folder / "1111111111111111.clip", linkLike = folder / "2222222222222222.clip";
+    const fs::path outside = dir / "outside.clip";
+    for (const fs::path& p : {deadTemp, ownTemp, notes, upper, outside}) Write(p.string(), "x");
+    fs::create_directory(dirLike);
+    fs::create_symlink(outside, linkLike);
+    for (const fs::path& p : {deadTemp, ownTemp, notes, upper, dirLike, outside}) age(p);
+
+    const std::vector<std::string> keys = {kept, "never stored"};
+    EXPECT_EQ(ClipCache::Prune(keys), 2);
+    EXPECT_FALSE(fs::exists(ClipCache::PathOf(stale))) << "named by no key and unused for a month";
+    EXPECT_FALSE(fs::exists(deadTemp));
+    for (const fs::path& p : {fs::path(ClipCache::PathOf(kept)), fs::path(ClipCache::PathOf(recent)),
+                              fs::path(ClipCache::PathOf(reread)), ownTemp, notes, upper, dirLike, outside})
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_symlink(linkLike));
+    EXPECT_EQ(ClipCache::Load(kept, 1, 22050, 64), samples) << "a kept entry still reads";
+
+    // with no grace, what no key names goes at once; with the cache off nothing is looked at
+    EXPECT_EQ(ClipCache::Prune(keys, std::chrono::seconds(0)), 2);
+    EXPECT_TRUE(fs::exists(ClipCache::PathOf(kept)));
+    EXPECT_FALSE(fs::exists(ClipCache::PathOf(recent)));
+    ClipCache::SetFolder("");
+    EXPECT_EQ(ClipCache::Prune(keys, std::chrono::seconds(0)), 0);
 }
 
 TEST(ClipCacheFolder, FollowsXdgCacheHomeElseHome) {

@@ -179,5 +179,39 @@ TEST_F(Layout, InstancesUnderAParentKeepTheirAnchoredPlace) {
     Resources::ClearRegistry();
 }
 
+
+// an image that also arranges its children, and a component that is no behaviour
+struct ArrangingImage : Image, ILayoutController {
+    void SetLayout() override {}
+};
+struct PlainComponent : Component {};
+
+TEST_F(Layout, ComponentKindsFollowTheClass) {
+    GameObject* g = GameObject::Create("Kinds", root()->transform());
+    struct Case {
+        const char* what;
+        Component* component;
+        uint8_t kind;
+    } cases[] = {
+        {"rectangle", g->AddComponent<RectTransform>(), kKindRect},
+        {"group", g->AddComponent<CanvasGroup>(), kKindGroup | kKindBehaviour},
+        {"mask", g->AddComponent<RectMask>(), kKindMask | kKindBehaviour},
+        {"canvas", g->AddComponent<Canvas>(), kKindCanvas | kKindBehaviour},
+        {"image", g->AddComponent<Image>(), kKindGraphic | kKindBehaviour},
+        {"text", g->AddComponent<Text>(), kKindGraphic | kKindBehaviour},
+        {"layout group", g->AddComponent<VerticalLayoutGroup>(), kKindLayout | kKindBehaviour},
+        {"button", g->AddComponent<Button>(), kKindBehaviour},
+        {"image that arranges", g->AddComponent<ArrangingImage>(), kKindGraphic | kKindLayout | kKindBehaviour},
+        {"plain component", g->AddComponent<PlainComponent>(), 0},
+        {"transform", g->transform(), 0},
+    };
+    // the second round answers from the cache
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(KindOf(*c.component), c.kind);
+        }
+}
+
 } // namespace
 } // namespace ui_test

@@ -137,13 +137,18 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
     EXPECT_EQ(GameController::killCount, 1);
     auto* hips = body->transform()->Find("Hips")->gameObject();
     EXPECT_EQ(hips->layer, Character::kDeadLayer);
-    // the remains fall off and lie on the road
+    // whether remains lying across the roof of a vehicle driving straight slide off is a
+    // matter of how they fell; a bend (half a g for a second and a half) throws them
+    // off, and they lie on the road
+    float heading = 0;
     for (int i = 0; i < 200; ++i) {
-        drive();
+        if (i < 90) heading += 0.625f * frameTime;
+        car->SetVelocity(Vector3{std::sin(heading), 0, std::cos(heading)} * 8);
         Tick();
     }
     EXPECT_LT(hips->transform()->position().y, 0.6f);
-    EXPECT_GT(car->position().z - hips->transform()->position().z, 5) << "left behind by the vehicle";
+    Vector3 apart = car->position() - hips->transform()->position();
+    EXPECT_GT(Vector2(apart.x, apart.z).magnitude(), 5) << "left behind by the vehicle";
 }
 
 /// A dead body that has come to rest sleeps where it lies, wakes when struck, and settles again.

@@ -52,7 +52,7 @@ TEST_F(Golf, TheTemplateCarriesItsSheetAndALayoutTheVehicleCodeReads) {
     ASSERT_NE(templ, nullptr);
     EXPECT_EQ(templ->title, "Golf");
     EXPECT_EQ(templ->paintMaterials.size(), 3u);
-    EXPECT_EQ(templ->UpgradePrice(0), 125);
+    EXPECT_EQ(templ->UpgradePrice(0), 50);
     std::set<int> maxTypes, nowTypes;
     for (auto& a : templ->maxAttributeList) maxTypes.insert(static_cast<int>(a.type));
     for (auto& a : templ->nowAttributeList) nowTypes.insert(static_cast<int>(a.type));
@@ -155,7 +155,7 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
     struct Case {
         std::string from, to, expect;
     };
-    for (const Case& c : {Case{"\"upgradeCost\": 100", "\"upgradeCost\": \"cheap\"", "upgradeCost"},
+    for (const Case& c : {Case{"\"upgradeCost\": 40", "\"upgradeCost\": \"cheap\"", "upgradeCost"},
                           Case{"{\"type\": 5, \"value\": 4}", "{\"type\": 9, \"value\": 4}", "maxAttributeList"},
                           Case{"{\"type\": 5, \"value\": 0}", "{\"type\": 4, \"value\": 0}", "twice"},
                           Case{"\"title\": \"Golf\",", "", "title"}, Case{"}\n", "", "JSON"},

@@ -173,5 +173,20 @@ TEST_F(Packs, AFinishedRunTakesPacksOffTheRoadAndAFlyingOneGivesNothing) {
     EXPECT_TRUE(taken.empty());
 }
 
+
+TEST_F(Packs, EveryPackIsListedUntilItIsFreed) {
+    auto listed = [](const Supplement* s) {
+        return std::count(Supplement::All().begin(), Supplement::All().end(), s);
+    };
+    Supplement* onRoad = Pack(Type::Loot);
+    {
+        Supplement loose;
+        EXPECT_EQ(listed(&loose), 1);
+        EXPECT_EQ(listed(onRoad), 1);
+    }
+    EXPECT_EQ(Supplement::All().end(), std::find_if(Supplement::All().begin(), Supplement::All().end(),
+                                                     [&](const Supplement* s) { return s != onRoad; }));
+}
+
 } // namespace
 } // namespace vehicle_test
