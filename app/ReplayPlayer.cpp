@@ -24,6 +24,7 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Localization.h"
 
 #include <fmt/format.h>
@@ -400,7 +401,34 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
         {{Tr("Replay/Hide", "HIDE")}, 80},
         {{Tr("Replay/Exit", "LEAVE")}, 70},
     };
-    const StripLayout strip = LayOutStrip(slots, 650, 86, 8, 38, width, k);
+    // the top row: the title at the left, at the end how the run ended in the middle, the clock at the right
+    const std::string title = Tr("Replay/Title", "REPLAY") + "  " + game::Printable(run.replay().stage);
+    const std::string clock = Clock(run.seconds()) + " / " + Clock(total);
+    const game::ReplayOutcome& o = run.replay().outcome;
+    const std::string ending =
+        run.done() ? Tr("Replay/Ended", "END OF REPLAY") + " - " +
+                         (o.finished ? Tr("Replay/Finished", "finished") : o.gameOver ? Tr("Replay/GameOver", "game over") : Tr("Replay/Left", "left"))
+                   : std::string();
+    // the ending centred with room for the longer of title and clock on both sides
+    const float side = std::max(StripTextWidth(title, 15), StripTextWidth(Clock(total) + " / " + Clock(total), 15)) + 16;
+    const float rowW = 2 * kStripMargin + (ending.empty() ? 0 : StripTextWidth(ending, 15) + 2 * side);
+    // the room between the game's joystick and its speed read-out
+    float left = 0, right = static_cast<float>(width);
+    if (auto* gc = game::GameController::Instance) {
+        if (ui::Joystick* j = gc->moveJoystick.get())
+            if (auto* rt = j->GetComponent<ui::RectTransform>(); rt && j->gameObject()->activeInHierarchy())
+                left = rt->screenRect().xMax() + 8 * k;
+        if (auto* speed = gc->_ui.speed.get())
+            if (auto* rt = speed->GetComponent<ui::RectTransform>(); rt && speed->gameObject()->activeInHierarchy()) {
+                // the read-out's box is wider than its digits: a right-aligned one takes
+                // the room of three at its right edge
+                const ui::Rect box = rt->screenRect(), units = rt->canvasRect();
+                const int a = static_cast<int>(speed->alignment) % 3;
+                const float digits = StripTextWidth("888", speed->fontSize, speed->bold) * (units.width > 0 ? box.width / units.width : k);
+                right = (a == 2 ? box.xMax() - digits : box.x) - 8 * k;
+            }
+    }
+    const StripLayout strip = LayOutStrip(slots, std::max(650.0f, rowW), 86, 8, 38, width, k, left, right);
     const ui::Rect& bar = strip.bar;
     p.Box(bar, backing);
     // how far the run has played
@@ -408,11 +436,10 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     const ui::Rect track{bar.x + 10 * k, bar.yMax() - 14 * k, bar.width - 20 * k, 5 * k};
     p.Box(track, {1, 1, 1, 0.15f});
     p.Box({track.x, track.y, track.width * share, track.height}, {1, 0.8f, 0.25f, 0.95f});
-    p.Label({bar.x + 10 * k, bar.yMax() - 38 * k, bar.width - 20 * k, 22 * k},
-            Tr("Replay/Title", "REPLAY") + "  " + game::Printable(run.replay().stage), 15, ui::TextAnchor::MiddleLeft,
-            {1, 0.85f, 0.35f, 0.95f});
-    p.Label({bar.x + 10 * k, bar.yMax() - 38 * k, bar.width - 20 * k, 22 * k}, Clock(run.seconds()) + " / " + Clock(total),
-            15, ui::TextAnchor::MiddleRight, {1, 1, 1, 0.95f});
+    const ui::Rect row{bar.x + 10 * k, bar.yMax() - 38 * k, bar.width - 20 * k, 22 * k};
+    p.Label(row, title, 15, ui::TextAnchor::MiddleLeft, {1, 0.85f, 0.35f, 0.95f});
+    if (!ending.empty()) p.Label(row, ending, 15, ui::TextAnchor::MiddleCenter, {1, 0.85f, 0.35f, 1});
+    p.Label(row, clock, 15, ui::TextAnchor::MiddleRight, {1, 1, 1, 0.95f});
 
     v.buttons.clear();
     auto button = [&](Slot s, Action a, std::string label, bool lit = false) {
@@ -435,15 +462,10 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     }
     p.Label(strip.slots[Speed], speedText, 18, ui::TextAnchor::MiddleCenter, {1, 0.85f, 0.35f, 1});
 
-    // a banner while paused, and at the end how the run ended
-    const game::ReplayOutcome& o = run.replay().outcome;
-    std::string banner;
-    if (run.done())
-        banner = Tr("Replay/Ended", "END OF REPLAY") + " - " +
-                 (o.finished ? Tr("Replay/Finished", "finished") : o.gameOver ? Tr("Replay/GameOver", "game over") : Tr("Replay/Left", "left"));
-    else if (v.paused)
-        banner = Tr("Replay/Paused", "PAUSED");
-    if (!banner.empty()) {
+    // a banner while paused; how the run ended is told in the strip (above, a banner
+    // would cover the title of the game's own end panel)
+    if (v.paused && !run.done()) {
+        const std::string banner = Tr("Replay/Paused", "PAUSED");
         const float w = std::max(520.0f, StripTextWidth(banner, 24) + 40);
         const ui::Rect top{width * 0.5f - w * 0.5f * k, height - 170 * k, w * k, 46 * k};
         p.Box(top, backing);
@@ -453,7 +475,8 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     const std::string help =
         Tr("Replay/Help", "Space pause  -/+ speed  N step  C camera  WASD R F, arrows or drag: free camera  Home again  H hide  Esc leave");
     const float helpW = std::min(StripTextWidth(help, 12, false) + 16, width / k - 8);
-    const ui::Rect helpBox{width * 0.5f - helpW * 0.5f * k, bar.yMax() + 3 * k, helpW * k, 20 * k};
+    const float helpX = std::clamp(bar.center().x - helpW * 0.5f * k, 0.0f, std::max(0.0f, width - helpW * k));
+    const ui::Rect helpBox{helpX, bar.yMax() + 3 * k, helpW * k, 20 * k};
     p.Box(helpBox, backing);
     p.Label(helpBox, help, 12, ui::TextAnchor::MiddleCenter, {1, 1, 1, 0.9f}, false);
 }
@@ -482,7 +505,8 @@ Ending PlayOnce(Window& window, const game::Replay& rep, const ReplayViewOptions
         if (!v.hud) return;
         painter.items.clear();
         painter.k = std::max(0.5f, height / 720.0f);
-        PaintInputs(painter, v, run, width, height);
+        // once the run is over its inputs are still, and the game's end panel wants the room
+        if (!run.done()) PaintInputs(painter, v, run, width, height);
         PaintBar(painter, v, run, width, height);
         UIPass::Build(painter.items, out);
     });

@@ -77,6 +77,8 @@ void Animator::EnsureSetUp() {
     params_.clear();
     layers_.clear();
     bindings_.clear();
+    slots_.clear();
+    channels_.clear();
     if (!controller) return;
     for (auto& p : controller->parameters) {
         Param v{p.type};
@@ -93,6 +95,62 @@ void Animator::EnsureSetUp() {
         run.state = l.defaultState.empty() ? (l.states.empty() ? -1 : 0) : FindState(static_cast<int>(i), l.defaultState);
         if (run.state < 0 && !l.states.empty()) run.state = 0;
     }
+    Link();
+}
+
+void Animator::Link() {
+    layerLinks_.clear();
+    stateLinks_.clear();
+    // the first parameter of the name that is a number, as FindParam takes it
+    auto number = [&](const std::string& name) {
+        if (name.empty()) return -2;
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (params_[i].first == name) {
+                auto t = params_[i].second.type;
+                return t == AnimatorParameterType::Float || t == AnimatorParameterType::Int ? static_cast<int>(i) : -1;
+            }
+        return -1;
+    };
+    // the last parameter of the name, of any type, as a condition takes it
+    auto transition = [&](const AnimatorTransition& t) {
+        TransitionLinks links;
+        for (const AnimatorCondition& c : t.conditions) {
+            int found = -1;
+            for (size_t i = 0; i < params_.size(); ++i)
+                if (params_[i].first == c.parameter) found = static_cast<int>(i);
+            links.conditions.push_back(found);
+        }
+        return links;
+    };
+    for (const AnimatorLayer& l : controller->layers) {
+        LayerLinks& ll = layerLinks_.emplace_back();
+        ll.firstState = static_cast<int>(stateLinks_.size());
+        for (const AnimatorTransition& t : l.anyStateTransitions) ll.anyState.push_back(transition(t));
+        for (const AnimatorState& st : l.states) {
+            StateLinks& sl = stateLinks_.emplace_back();
+            sl.speedParameter = number(st.speedParameter);
+            sl.blendParameter = number(st.blendParameter);
+            for (const AnimatorTransition& t : st.transitions) sl.transitions.push_back(transition(t));
+        }
+    }
+}
+
+const Animator::StateLinks& Animator::LinksOf(const AnimatorState& s) const {
+    static const StateLinks none;
+    for (size_t l = 0; l < controller->layers.size() && l < layerLinks_.size(); ++l) {
+        const auto& states = controller->layers[l].states;
+        if (!states.empty() && &s >= states.data() && &s < states.data() + states.size()) {
+            size_t i = static_cast<size_t>(layerLinks_[l].firstState) + static_cast<size_t>(&s - states.data());
+            return i < stateLinks_.size() ? stateLinks_[i] : none;
+        }
+    }
+    return none;
+}
+
+float Animator::NumberAt(int index, const std::string& name) const {
+    if (index < 0) return GetFloat(name);
+    const Param& p = params_[static_cast<size_t>(index)].second;
+    return p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
 }
 
 void Animator::Rebind() {
@@ -289,17 +347,18 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 
 float Animator::StateSpeed(const AnimatorState& s) const {
     float v = s.speed;
-    if (!s.speedParameter.empty()) v *= GetFloat(s.speedParameter);
+    if (!s.speedParameter.empty()) v *= NumberAt(LinksOf(s).speedParameter, s.speedParameter);
     return v * speed;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t, const LayerRun& run, const AnimatorState& s) const {
+bool Animator::ConditionsHold(const AnimatorTransition& t, const TransitionLinks& links, const LayerRun& run,
+                              const AnimatorState& s) const {
     if (t.hasExitTime && run.time / ClipLength(&s) < t.exitTime) return false;
     if (!t.hasExitTime && t.conditions.empty()) return false; // would fire every update
-    for (const AnimatorCondition& c : t.conditions) {
-        const Param* p = nullptr;
-        for (auto& [n, v] : params_)
-            if (n == c.parameter) p = &v;
+    for (size_t k = 0; k < t.conditions.size(); ++k) {
+        const AnimatorCondition& c = t.conditions[k];
+        const int index = k < links.conditions.size() ? links.conditions[k] : -1;
+        const Param* p = index >= 0 ? &params_[static_cast<size_t>(index)].second : nullptr;
         if (!p) {
             WarnOnce(c.parameter);
             return false;
@@ -402,10 +461,23 @@ void Animator::StepLayer(int layer, float dt, Vector3& rootVelocity, float& root
     run.entered = true;
     if (run.prevState >= 0) return; // no interruptions while cross-fading
     const AnimatorLayer& l = controller->layers[layer];
-    for (const AnimatorTransition& t : l.anyStateTransitions)
-        if (t.destination != s->name && ConditionsHold(t, run, *s)) return TakeTransition(layer, t);
-    for (const AnimatorTransition& t : s->transitions)
-        if (ConditionsHold(t, run, *s)) return TakeTransition(layer, t);
+    static const TransitionLinks unlinked;
+    static const std::vector<TransitionLinks> noLinks;
+    const auto linksAt = [](const std::vector<TransitionLinks>& v, size_t k) -> const TransitionLinks& {
+        return k < v.size() ? v[k] : unlinked;
+    };
+    const std::vector<TransitionLinks>& any =
+        static_cast<size_t>(layer) < layerLinks_.size() ? layerLinks_[static_cast<size_t>(layer)].anyState
+                                                         : noLinks;
+    for (size_t k = 0; k < l.anyStateTransitions.size(); ++k) {
+        const AnimatorTransition& t = l.anyStateTransitions[k];
+        if (t.destination != s->name && ConditionsHold(t, linksAt(any, k), run, *s)) return TakeTransition(layer, t);
+    }
+    const StateLinks& sl = LinksOf(*s);
+    for (size_t k = 0; k < s->transitions.size(); ++k) {
+        const AnimatorTransition& t = s->transitions[k];
+        if (ConditionsHold(t, linksAt(sl.transitions, k), run, *s)) return TakeTransition(layer, t);
+    }
 }
 
 void Animator::Advance(float dt) {
@@ -419,22 +491,22 @@ void Animator::Advance(float dt) {
     }
 
     // pose: each layer over the ones below, by its weight
-    pose_.clear();
+    pose_.Clear();
     for (int l = 0; l < layerCount(); ++l) {
         const LayerRun& run = layers_[l];
         if (run.weight <= 0) continue;
         const AnimatorState* s = StateAt(l, run.state);
         if (!s) continue;
-        layerPose_.clear();
+        layerPose_.Clear();
         SampleState(*s, run.time, layerPose_);
         if (run.prevState >= 0) {
             const AnimatorState* p = StateAt(l, run.prevState);
-            fadePose_.clear();
+            fadePose_.Clear();
             SampleState(*p, run.prevTime, fadePose_);
-            Mix(fadePose_, layerPose_, Mathf::Clamp01(run.fadeElapsed / run.fadeDuration));
-            layerPose_.swap(fadePose_);
+            Mix(fadePose_, layerPose_, Mathf::Clamp01(run.fadeElapsed / run.fadeDuration), true);
+            std::swap(layerPose_, fadePose_);
         }
-        Mix(pose_, layerPose_, run.weight);
+        Mix(pose_, layerPose_, run.weight, false);
     }
     Write(pose_);
 
@@ -455,6 +527,14 @@ void Animator::Advance(float dt) {
 
 // ---- poses ---------------------------------------------------------------------------------
 
+void Animator::Pose::Clear() {
+    order.clear();
+    if (++generation == 0) { // wrapped: no old stamp may match again
+        std::fill(stamp.begin(), stamp.end(), 0u);
+        generation = 1;
+    }
+}
+
 Animator::Rest& Animator::RestOf(Transform* t) {
     auto it = rest_.find(t);
     if (it == rest_.end())
@@ -464,46 +544,57 @@ Animator::Rest& Animator::RestOf(Transform* t) {
     return it->second;
 }
 
-float Animator::RestValue(Transform* t, ClipProperty p) {
+int Animator::ChannelOf(Transform* t, ClipProperty p) {
+    int slot = -1;
+    for (size_t i = 0; i < slots_.size() && slot < 0; ++i)
+        if (slots_[i].transform.get() == t) slot = static_cast<int>(i);
     const Rest& r = RestOf(t);
-    int i = static_cast<int>(p);
-    if (p == ClipProperty::Active) return r.active ? 1.0f : 0.0f;
-    if (i <= static_cast<int>(ClipProperty::PositionZ)) return r.position[i];
-    if (i <= static_cast<int>(ClipProperty::RotationZ)) return r.euler[i - 3];
-    return r.scale[i - 6];
+    if (slot < 0) {
+        slot = static_cast<int>(slots_.size());
+        slots_.push_back({Ref<Transform>(t), r.euler});
+    }
+    for (size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].slot == slot && channels_[i].property == p) return static_cast<int>(i);
+    const int i = static_cast<int>(p);
+    float rest = p == ClipProperty::Active                      ? (r.active ? 1.0f : 0.0f)
+                 : i <= static_cast<int>(ClipProperty::PositionZ) ? r.position[i]
+                 : i <= static_cast<int>(ClipProperty::RotationZ) ? r.euler[i - 3]
+                                                                  : r.scale[i - 6];
+    channels_.push_back({slot, p, rest});
+    return static_cast<int>(channels_.size() - 1);
 }
 
-const std::vector<Ref<Transform>>& Animator::Bind(const AnimationClip& clip) {
+const std::vector<int>& Animator::Bind(const AnimationClip& clip) {
     auto it = bindings_.find(&clip);
     if (it != bindings_.end()) return it->second;
-    std::vector<Ref<Transform>> out;
+    std::vector<int> out;
     out.reserve(clip.curves.size());
     for (const CurveBinding& b : clip.curves) {
         Transform* t = b.path.empty() ? transform() : transform()->Find(b.path);
         if (!t) {
             // once per animator and path: the clip still plays its other curves
             WarnOnceAbout("clip path", clip.name + ": " + b.path, "does not exist");
+            out.push_back(-1);
         } else {
-            RestOf(t);
+            out.push_back(ChannelOf(t, b.property));
         }
-        out.emplace_back(t);
     }
     return bindings_.emplace(&clip, std::move(out)).first->second;
 }
 
-void Animator::Sample(const AnimationClip& clip, float time, std::vector<Channel>& out) {
+void Animator::Sample(const AnimationClip& clip, float time, Pose& out) {
     const auto& targets = Bind(clip);
+    out.Fit(channels_.size());
     const float len = clip.Length();
     float t = time;
     if (len > 0) t = clip.loop ? std::fmod(std::max(0.0f, time), len) : std::min(time, len);
     // a looping clip that just completed a pass shows its end pose, not its start
     if (clip.loop && len > 0 && t == 0 && time > 0) t = len;
     for (size_t i = 0; i < clip.curves.size(); ++i) {
-        Transform* tr = targets[i].get();
-        if (!tr) continue;
+        const int channel = targets[i];
+        if (channel < 0 || !slots_[channels_[channel].slot].transform) continue;
         const CurveBinding& b = clip.curves[i];
-        float v = b.property == ClipProperty::Active ? b.curve.EvaluateStep(t) : b.curve.Evaluate(t);
-        out.push_back({tr, b.property, v});
+        out.Set(channel, b.property == ClipProperty::Active ? b.curve.EvaluateStep(t) : b.curve.Evaluate(t));
     }
 }
 
@@ -511,7 +602,7 @@ Animator::Blend Animator::BlendAt(const AnimatorState& s) const {
     Blend b;
     const auto& tree = s.blendTree;
     if (tree.empty()) return b;
-    float v = s.blendParameter.empty() ? 0 : GetFloat(s.blendParameter);
+    float v = s.blendParameter.empty() ? 0 : NumberAt(LinksOf(s).blendParameter, s.blendParameter);
     if (v <= tree.front().threshold || tree.size() == 1) {
         b.a = b.b = &tree.front();
         return b;
@@ -531,7 +622,7 @@ Animator::Blend Animator::BlendAt(const AnimatorState& s) const {
     return b;
 }
 
-void Animator::SampleState(const AnimatorState& s, float time, std::vector<Channel>& out) {
+void Animator::SampleState(const AnimatorState& s, float time, Pose& out) {
     if (s.blendTree.empty()) {
         if (s.clip) Sample(*s.clip, time, out);
         return;
@@ -541,9 +632,9 @@ void Animator::SampleState(const AnimatorState& s, float time, std::vector<Chann
     auto clipTime = [&](const BlendMotion* m) { return m->clip ? normalized * m->clip->Length() : 0.0f; };
     if (b.a->clip) Sample(*b.a->clip, clipTime(b.a), out);
     if (b.b != b.a && b.b->clip) {
-        blendPose_.clear();
+        blendPose_.Clear();
         Sample(*b.b->clip, clipTime(b.b), blendPose_);
-        Mix(out, blendPose_, b.t);
+        Mix(out, blendPose_, b.t, true);
     }
 }
 
@@ -562,54 +653,57 @@ void Animator::RootOf(const AnimatorState& s, Vector3& velocity, float& turn) co
     turn = Mathf::LerpUnclamped(rot(b.a), rot(b.b), b.t);
 }
 
-void Animator::Mix(std::vector<Channel>& out, const std::vector<Channel>& src, float w) {
-    for (const Channel& c : src) {
-        auto it = std::find_if(out.begin(), out.end(),
-                               [&](const Channel& o) { return o.transform == c.transform && o.property == c.property; });
-        float base = it != out.end() ? it->value : RestValue(c.transform, c.property);
-        float v = c.property == ClipProperty::Active ? (w >= 0.5f ? c.value : base) : base + (c.value - base) * w;
-        if (it != out.end()) it->value = v;
-        else out.push_back({c.transform, c.property, v});
+void Animator::Mix(Pose& out, const Pose& src, float w, bool easeToRest) {
+    out.Fit(channels_.size());
+    for (int c : src.order) {
+        const Channel& ch = channels_[c];
+        const float base = out.Has(c) ? out.value[c] : ch.rest;
+        const float value = src.value[c];
+        out.Set(c, ch.property == ClipProperty::Active ? (w >= 0.5f ? value : base) : base + (value - base) * w);
     }
     // what only the lower side animates eases back toward the rest pose
-    if (&out != &pose_)
-        for (Channel& o : out) {
-            bool inSrc = std::any_of(src.begin(), src.end(), [&](const Channel& c) {
-                return c.transform == o.transform && c.property == o.property;
-            });
-            if (!inSrc && o.property != ClipProperty::Active) {
-                float rest = RestValue(o.transform, o.property);
-                o.value = o.value + (rest - o.value) * w;
-            }
+    if (easeToRest)
+        for (int c : out.order) {
+            const Channel& ch = channels_[c];
+            if (!src.Has(c) && ch.property != ClipProperty::Active)
+                out.value[c] = out.value[c] + (ch.rest - out.value[c]) * w;
         }
 }
 
-void Animator::Write(const std::vector<Channel>& pose) {
-    struct Acc {
-        Transform* t;
-        Vector3 pos, euler, scale;
-        int posMask = 0, rotMask = 0, scaleMask = 0;
-        int active = -1;
-    };
-    std::vector<Acc> accs;
-    for (const Channel& c : pose) {
-        auto it = std::find_if(accs.begin(), accs.end(), [&](const Acc& a) { return a.t == c.transform; });
-        if (it == accs.end()) {
-            const Rest& r = RestOf(c.transform);
-            accs.push_back({c.transform, c.transform->localPosition(), r.euler, c.transform->localScale()});
-            it = accs.end() - 1;
-        }
-        int i = static_cast<int>(c.property);
-        if (c.property == ClipProperty::Active) it->active = c.value > 0.5f ? 1 : 0;
-        else if (i < 3) { it->pos[i] = c.value; it->posMask |= 1 << i; }
-        else if (i < 6) { it->euler[i - 3] = c.value; it->rotMask |= 1 << (i - 3); }
-        else { it->scale[i - 6] = c.value; it->scaleMask |= 1 << (i - 6); }
+void Animator::Write(const Pose& pose) {
+    if (writes_.size() < slots_.size()) writes_.resize(slots_.size());
+    if (++writeStamp_ == 0) {
+        for (SlotWrite& w : writes_) w.stamp = 0;
+        writeStamp_ = 1;
     }
-    for (const Acc& a : accs) {
-        if (a.posMask) a.t->SetLocalPosition(a.pos);
-        if (a.rotMask) a.t->SetLocalRotation(Quaternion::Euler(a.euler));
-        if (a.scaleMask) a.t->SetLocalScale(a.scale);
-        if (a.active >= 0 && a.t->gameObject()->activeSelf() != (a.active == 1)) a.t->gameObject()->SetActive(a.active == 1);
+    writeOrder_.clear();
+    for (int c : pose.order) {
+        const Channel& ch = channels_[c];
+        SlotWrite& w = writes_[ch.slot];
+        if (w.stamp != writeStamp_) {
+            Transform* t = slots_[ch.slot].transform.get();
+            w = {writeStamp_, t->localPosition(), slots_[ch.slot].restEuler, t->localScale()};
+            writeOrder_.push_back(ch.slot);
+        }
+        const float v = pose.value[c];
+        const int i = static_cast<int>(ch.property);
+        if (ch.property == ClipProperty::Active) w.active = v > 0.5f ? 1 : 0;
+        else if (i < 3) { w.pos[i] = v; w.posMask |= 1 << i; }
+        else if (i < 6) { w.euler[i - 3] = v; w.rotMask |= 1 << (i - 3); }
+        else { w.scale[i - 6] = v; w.scaleMask |= 1 << (i - 6); }
+    }
+    // an object switched on or off below may run code that rebinds this animator: each
+    // slot is looked up afresh
+    for (size_t k = 0; k < writeOrder_.size(); ++k) {
+        const size_t slot = static_cast<size_t>(writeOrder_[k]);
+        if (slot >= slots_.size() || slot >= writes_.size()) break;
+        Transform* t = slots_[slot].transform.get();
+        if (!t) continue;
+        const SlotWrite& w = writes_[slot];
+        if (w.posMask) t->SetLocalPosition(w.pos);
+        if (w.rotMask) t->SetLocalRotation(Quaternion::Euler(w.euler));
+        if (w.scaleMask) t->SetLocalScale(w.scale);
+        if (w.active >= 0 && t->gameObject()->activeSelf() != (w.active == 1)) t->gameObject()->SetActive(w.active == 1);
     }
 }
 

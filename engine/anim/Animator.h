@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -125,13 +126,73 @@ private:
         Vector3 position, euler, scale;
         bool active;
     };
+    /// one transform that some clip animates, with its rest rotation
+    struct Slot {
+        Ref<Transform> transform;
+        Vector3 restEuler;
+    };
+    /// one animated property of one slot, with its rest value
     struct Channel {
-        Transform* transform;
+        int slot;
         ClipProperty property;
-        float value;
+        float rest;
+    };
+    /// values per channel index; a channel is in the pose when its stamp is the pose's
+    /// generation, and `order` lists them in the order they were first set
+    struct Pose {
+        std::vector<float> value;
+        std::vector<uint32_t> stamp;
+        std::vector<int> order;
+        uint32_t generation = 1;
+        void Clear();
+        /// makes room for `channels` channels
+        void Fit(size_t channels) {
+            if (value.size() < channels) {
+                value.resize(channels);
+                stamp.resize(channels, 0);
+            }
+        }
+        bool Has(int channel) const {
+            return static_cast<size_t>(channel) < stamp.size() && stamp[channel] == generation;
+        }
+        /// the channel must fit
+        void Set(int channel, float v) {
+            if (stamp[channel] != generation) {
+                stamp[channel] = generation;
+                order.push_back(channel);
+            }
+            value[channel] = v;
+        }
+    };
+    /// a slot's pending write in Write
+    struct SlotWrite {
+        uint32_t stamp = 0;
+        Vector3 pos, euler, scale;
+        int posMask = 0, rotMask = 0, scaleMask = 0;
+        int active = -1;
+    };
+
+    /// parameter indices that a state and its transitions use, found once per controller:
+    /// -1 where the name does not resolve to a usable parameter (the by-name path then
+    /// gives the value and the warning), -2 where the state names none
+    struct TransitionLinks {
+        std::vector<int> conditions;
+    };
+    struct StateLinks {
+        int speedParameter = -2;
+        int blendParameter = -2;
+        std::vector<TransitionLinks> transitions;
+    };
+    struct LayerLinks {
+        int firstState = 0; // index into stateLinks_
+        std::vector<TransitionLinks> anyState;
     };
 
     void EnsureSetUp();
+    void Link();
+    const StateLinks& LinksOf(const AnimatorState& s) const;
+    /// a number parameter's value by index, or by name where the index is -1
+    float NumberAt(int index, const std::string& name) const;
     Param* FindParam(std::string_view name, AnimatorParameterType type);
     const Param* FindParam(std::string_view name, AnimatorParameterType type) const;
     void WarnOnce(std::string_view parameter) const;
@@ -139,12 +200,13 @@ private:
     int FindState(int layer, std::string_view name) const;
     const AnimatorState* StateAt(int layer, int state) const;
     float StateSpeed(const AnimatorState& s) const;
-    bool ConditionsHold(const AnimatorTransition& t, const LayerRun& run, const AnimatorState& s) const;
+    bool ConditionsHold(const AnimatorTransition& t, const TransitionLinks& links, const LayerRun& run,
+                        const AnimatorState& s) const;
     void TakeTransition(int layer, const AnimatorTransition& t);
     void FireEvents(const AnimationClip& clip, float from, float to, bool includeStart);
-    void Sample(const AnimationClip& clip, float time, std::vector<Channel>& out);
+    void Sample(const AnimationClip& clip, float time, Pose& out);
     /// the state's pose at `time` (its clip, or its blend tree)
-    void SampleState(const AnimatorState& s, float time, std::vector<Channel>& out);
+    void SampleState(const AnimatorState& s, float time, Pose& out);
     /// root motion of the state, per unit of its speed
     void RootOf(const AnimatorState& s, Vector3& velocity, float& turn) const;
     /// the two blend motions around the parameter and the share of the second
@@ -154,23 +216,32 @@ private:
         float t = 0;
     };
     Blend BlendAt(const AnimatorState& s) const;
-    /// out = out (or the rest value) blended toward `src` by w
-    void Mix(std::vector<Channel>& out, const std::vector<Channel>& src, float w);
-    float RestValue(Transform* t, ClipProperty p);
-    const std::vector<Ref<Transform>>& Bind(const AnimationClip& clip);
-    void Write(const std::vector<Channel>& pose);
+    /// out = out (or the rest value) blended toward `src` by w; with easeToRest, what
+    /// only `out` has eases toward the rest pose by w as well
+    void Mix(Pose& out, const Pose& src, float w, bool easeToRest);
+    /// the channel of each of the clip's curves (-1 where its path does not resolve)
+    const std::vector<int>& Bind(const AnimationClip& clip);
+    int ChannelOf(Transform* t, ClipProperty p);
+    void Write(const Pose& pose);
     Rest& RestOf(Transform* t);
     void StepLayer(int layer, float dt, Vector3& rootVelocity, float& rootTurn);
 
     std::vector<std::pair<std::string, Param>> params_;
     std::vector<LayerRun> layers_;
-    std::unordered_map<const AnimationClip*, std::vector<Ref<Transform>>> bindings_;
+    std::vector<LayerLinks> layerLinks_;
+    std::vector<StateLinks> stateLinks_;
+    std::unordered_map<const AnimationClip*, std::vector<int>> bindings_;
+    std::vector<Slot> slots_;
+    std::vector<Channel> channels_;
     std::unordered_map<Transform*, Rest> rest_;
     mutable std::set<std::string, std::less<>> warned_;
     const AnimatorController* setUpFor_ = nullptr;
     Vector3 deltaPosition_{};
     Quaternion deltaRotation_{};
-    std::vector<Channel> pose_, layerPose_, fadePose_, blendPose_;
+    Pose pose_, layerPose_, fadePose_, blendPose_;
+    std::vector<SlotWrite> writes_;
+    std::vector<int> writeOrder_;
+    uint32_t writeStamp_ = 0;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/CapsuleBox.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
@@ -113,6 +114,7 @@ struct Bullet {
     btCollisionWorld queryWorld{&queryDispatcher, &queryBroadphase, &config};
 
     Bullet() {
+        UseCapsuleBoxContacts(dispatcher);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // static and resting objects keep their boxes; the world updates those that move
         world.setForceUpdateAllAabbs(false);

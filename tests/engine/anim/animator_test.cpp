@@ -253,6 +253,45 @@ TEST_F(AnimatorTest, CrossFadeBlendsTheTwoStates) {
     EXPECT_NEAR(body->localPosition().x, 10, 1e-4f);
 }
 
+TEST_F(AnimatorTest, FadesBetweenStatesThatAnimateDifferentBones) {
+    // A moves the body only; B only scales the arm, and is first sampled during the fade
+    body->SetLocalPosition({1, 0, 0});
+    auto a = Clip("A", 1, true);
+    a->SetCurve("Body", ClipProperty::PositionX, {{0, 5}, {1, 5}});
+    auto b = Clip("B", 1, true);
+    b->SetCurve("Body/Arm", ClipProperty::ScaleX, {{0, 3}, {1, 3}});
+    ctrl->parameters = {{"Go", AnimatorParameterType::Bool}};
+    AnimatorLayer l;
+    l.states = {{"A", a}, {"B", b}};
+    l.states[0].transitions = {{"B", {{ConditionMode::If, "Go"}}, false, 1, 0.2f}};
+    ctrl->layers = {l};
+    MakeAnimator();
+    Tick();
+    EXPECT_NEAR(body->localPosition().x, 5, 1e-4f);
+    animator->SetBool("Go", true);
+    Tick(6); // 0.1 s into the 0.2 s fade
+    EXPECT_NEAR(body->localPosition().x, 3, 1e-3f) << "the body eases back toward its rest place";
+    EXPECT_NEAR(arm->localScale().x, 2, 1e-3f) << "the arm grows from its rest scale";
+    Tick(10);
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_NEAR(arm->localScale().x, 3, 1e-4f);
+
+    // a new controller binds afresh, against the rest pose first seen
+    auto other = std::make_shared<AnimatorController>();
+    auto c = Clip("C", 1, true);
+    c->SetCurve("Body", ClipProperty::PositionY, {{0, 2}, {1, 2}});
+    c->SetCurve("Body/Arm", ClipProperty::ScaleX, {{0, 4}, {1, 4}});
+    AnimatorLayer l0, l1;
+    l0.states = {{"Idle"}};
+    l1.states = {{"C", c}};
+    l1.defaultWeight = 0.5f;
+    other->layers = {l0, l1};
+    animator->controller = other;
+    Tick();
+    EXPECT_NEAR(body->localPosition().y, 1, 1e-4f);
+    EXPECT_NEAR(arm->localScale().x, 2.5f, 1e-4f) << "halfway from the rest scale 1 to 4";
+}
+
 TEST_F(AnimatorTest, BlendTreeMixesTheMotionsAroundTheParameter) {
     auto pose = [](const char* name, float turn, float forward) {
         auto c = Clip(name, 1, true);
