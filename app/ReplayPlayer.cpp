@@ -24,6 +24,7 @@
 #include "engine/render/passes/EffectsPass.h"
 #include "engine/render/passes/UIPass.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Localization.h"
 
 #include <fmt/format.h>
@@ -411,7 +412,23 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     // the ending centred with room for the longer of title and clock on both sides
     const float side = std::max(StripTextWidth(title, 15), StripTextWidth(Clock(total) + " / " + Clock(total), 15)) + 16;
     const float rowW = 2 * kStripMargin + (ending.empty() ? 0 : StripTextWidth(ending, 15) + 2 * side);
-    const StripLayout strip = LayOutStrip(slots, std::max(650.0f, rowW), 86, 8, 38, width, k);
+    // the room between the game's joystick and its speed read-out
+    float left = 0, right = static_cast<float>(width);
+    if (auto* gc = game::GameController::Instance) {
+        if (ui::Joystick* j = gc->moveJoystick.get())
+            if (auto* rt = j->GetComponent<ui::RectTransform>(); rt && j->gameObject()->activeInHierarchy())
+                left = rt->screenRect().xMax() + 8 * k;
+        if (auto* speed = gc->_ui.speed.get())
+            if (auto* rt = speed->GetComponent<ui::RectTransform>(); rt && speed->gameObject()->activeInHierarchy()) {
+                // the read-out's box is wider than its digits: a right-aligned one takes
+                // the room of three at its right edge
+                const ui::Rect box = rt->screenRect(), units = rt->canvasRect();
+                const int a = static_cast<int>(speed->alignment) % 3;
+                const float digits = StripTextWidth("888", speed->fontSize, speed->bold) * (units.width > 0 ? box.width / units.width : k);
+                right = (a == 2 ? box.xMax() - digits : box.x) - 8 * k;
+            }
+    }
+    const StripLayout strip = LayOutStrip(slots, std::max(650.0f, rowW), 86, 8, 38, width, k, left, right);
     const ui::Rect& bar = strip.bar;
     p.Box(bar, backing);
     // how far the run has played
@@ -458,7 +475,8 @@ void PaintBar(Painter& p, Viewer& v, const ReplayRun& run, int width, int height
     const std::string help =
         Tr("Replay/Help", "Space pause  -/+ speed  N step  C camera  WASD R F, arrows or drag: free camera  Home again  H hide  Esc leave");
     const float helpW = std::min(StripTextWidth(help, 12, false) + 16, width / k - 8);
-    const ui::Rect helpBox{width * 0.5f - helpW * 0.5f * k, bar.yMax() + 3 * k, helpW * k, 20 * k};
+    const float helpX = std::clamp(bar.center().x - helpW * 0.5f * k, 0.0f, std::max(0.0f, width - helpW * k));
+    const ui::Rect helpBox{helpX, bar.yMax() + 3 * k, helpW * k, 20 * k};
     p.Box(helpBox, backing);
     p.Label(helpBox, help, 12, ui::TextAnchor::MiddleCenter, {1, 1, 1, 0.9f}, false);
 }

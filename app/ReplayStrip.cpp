@@ -14,7 +14,7 @@ float StripTextWidth(const std::string& text, int size, bool bold) {
 }
 
 StripLayout LayOutStrip(const std::vector<StripSlot>& slots, float minWidth, float height, float rowY, float rowHeight,
-                        int width, float k) {
+                        int width, float k, float left, float right) {
     std::vector<float> widths;
     float row = 0;
     for (const StripSlot& s : slots) {
@@ -28,7 +28,9 @@ StripLayout LayOutStrip(const std::vector<StripSlot>& slots, float minWidth, flo
     if (!widths.empty()) widths.back() += barW - 2 * kStripMargin - row;
 
     StripLayout out;
-    out.bar = {std::max(0.0f, width * 0.5f - barW * k * 0.5f), 6 * k, barW * k, height * k};
+    if (right < 0) right = static_cast<float>(width);
+    const float centre = right - left >= barW * k ? (left + right) * 0.5f : width * 0.5f;
+    out.bar = {std::max(0.0f, centre - barW * k * 0.5f), 6 * k, barW * k, height * k};
     float x = out.bar.x + kStripMargin * k;
     for (float w : widths) {
         out.slots.push_back({x, out.bar.y + rowY * k, w * k, rowHeight * k});

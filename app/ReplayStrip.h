@@ -34,10 +34,11 @@ constexpr float kStripLabelPad = 12;
 constexpr float kStripGap = 6;
 constexpr float kStripMargin = 10;
 
-/// The strip on a screen `width` pixels wide at `k` pixels per layout unit: centred, its
-/// row of slots `rowY` units above the strip's bottom, each `rowHeight` units high. A
-/// strip wider than the screen starts at its left edge.
+/// The strip on a screen `width` pixels wide at `k` pixels per layout unit, its row of
+/// slots `rowY` units above the strip's bottom, each `rowHeight` units high. It is centred
+/// between `left` and `right` (pixels: what the game shows beside it), or on the screen
+/// when it is wider than that room; a strip wider than the screen starts at its left edge.
 StripLayout LayOutStrip(const std::vector<StripSlot>& slots, float minWidth, float height, float rowY, float rowHeight,
-                        int width, float k);
+                        int width, float k, float left = 0, float right = -1);
 
 } // namespace deadline::app

@@ -8,6 +8,7 @@
 #include "game/enemies/Character.h"
 #include "game/enemies/HazardTally.h"
 #include "game/enemies/Zombie.h"
+#include "game/front/FadeObject.h"
 #include "game/front/SceneLoader.h"
 #include "game/run/GameController.h"
 #include "game/run/GameProfiles.h"
@@ -44,6 +45,8 @@ const float kFrame = 1.0f / 60.0f;
 
 void PlayLoaded(Runtime& rt, SimResult& r) {
     const float start = Time::time;
+    // nobody looks at a headless run: the scenery need not turn see-through for the camera
+    for (game::FadeObjectManager* f : FindObjectsOfType<game::FadeObjectManager>()) f->SetEnabled(false);
     Input::BeginFrame();
     rt.Frame(kFrame);
     GameController* gc = GameController::Instance;

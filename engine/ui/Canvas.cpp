@@ -130,6 +130,10 @@ void Canvas::UpdateLayout() {
 
 void Canvas::VisitGraphics(const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
     UpdateLayout();
+    VisitLaidOut(fn);
+}
+
+void Canvas::VisitLaidOut(const std::function<void(Graphic*, const GroupState&, const Rect*)>& fn) {
     RectTransform::TrustLayout trust;
     Visit(transform(), GroupState{}, std::nullopt, true, fn);
 }

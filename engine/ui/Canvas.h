@@ -68,6 +68,8 @@ public:
     void OnDisable() override;
 
 private:
+    /// VisitGraphics without laying out first: for a caller that has just laid this canvas out
+    void VisitLaidOut(const std::function<void(Graphic*, const GroupState&, const Rect* clip)>& fn);
     /// `parent`: the rectangle above `t` (null when there is none)
     static void LayoutTree(Transform* t, RectTransform* parent);
     RectTransform* rt_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/ui/Slider.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::ui {
 
@@ -37,18 +38,22 @@ std::vector<Canvas*> EventSystem::canvases() const {
     return out;
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) { return Raycast(screen, true); }
+
+std::vector<RaycastResult> EventSystem::Raycast(Vector2 screen, bool layOut) {
     std::vector<RaycastResult> out;
     auto roots = Canvas::RootCanvases();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
         Canvas* canvas = *it;
         std::vector<RaycastResult> hits;
-        canvas->VisitGraphics([&](Graphic* g, const GroupState& state, const Rect* clip) {
+        auto hit = [&](Graphic* g, const GroupState& state, const Rect* clip) {
             if (!g->raycastTarget || !state.blocksRaycasts) return;
             if (clip && !clip->Contains(screen)) return;
             if (!g->rectTransform()->ContainsScreenPoint(screen)) return;
             hits.push_back({g->gameObject(), g, canvas});
-        });
+        };
+        if (layOut) canvas->VisitGraphics(hit);
+        else canvas->VisitLaidOut(hit);
         out.insert(out.end(), hits.rbegin(), hits.rend());
     }
     return out;
@@ -81,6 +86,9 @@ void EventSystem::SetSelectedGameObject(GameObject* g) {
 
 void EventSystem::Process() {
     for (Canvas* c : Canvas::RootCanvases()) c->UpdateLayout();
+    // a layout is settled after one pass: the first pointer's raycast, which follows at
+    // once, need not lay the canvases out again
+    layoutFresh_ = true;
 
     // The frame's presses and releases in the order they came, so that a tap whose
     // down and up fall into one frame still clicks. Moves are left to the state below:
@@ -134,6 +142,7 @@ void EventSystem::Process() {
         else p.data.position = s.position;
     }
 
+    layoutFresh_ = false;
     Navigate();
 
     if (sendPointerEvents) {
@@ -152,7 +161,7 @@ void EventSystem::Step(Pointer& p, Vector2 position, bool down, bool fresh) {
     PointerEventData& d = p.data;
     d.delta = fresh ? Vector2{} : position - d.position;
     d.position = position;
-    auto hits = RaycastAll(position);
+    auto hits = Raycast(position, !std::exchange(layoutFresh_, false));
     d.pointerCurrentRaycast = hits.empty() ? nullptr : hits.front().gameObject;
 
     if (down && !p.down) {

@@ -175,6 +175,8 @@ private:
         bool down = false;
     };
     void Step(Pointer& p, Vector2 position, bool down, bool fresh);
+    /// RaycastAll; `layOut` false when the canvases were laid out just before and nothing ran since
+    std::vector<RaycastResult> Raycast(Vector2 screen, bool layOut);
     void Press(Pointer& p);
     void Release(Pointer& p);
     void Drag(Pointer& p);
@@ -186,6 +188,8 @@ private:
     uint64_t canvasSeq_ = 0;
     Ref<GameObject> selected_;
     bool focusVisible_ = false;
+    /// Process has laid every canvas out and no handler has run since
+    bool layoutFresh_ = false;
 };
 
 } // namespace engine::ui

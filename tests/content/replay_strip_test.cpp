@@ -79,6 +79,12 @@ TEST(ReplayStrip, TheStripGrowsWithItsButtonsAndGivesSpareRoomToTheLast) {
     EXPECT_FLOAT_EQ(roomy.slots[0].width, 50);
     EXPECT_FLOAT_EQ(roomy.slots.back().xMax(), roomy.bar.xMax() - kStripMargin);
 
+    // centred in the room between what stands beside it, or on the screen when that room is too small
+    StripLayout beside = LayOutStrip(slots, 650, 86, 8, 38, 1280, 1, 300, 1150);
+    EXPECT_FLOAT_EQ(beside.bar.center().x, 725);
+    StripLayout cramped = LayOutStrip(slots, 650, 86, 8, 38, 1280, 1, 300, 900);
+    EXPECT_FLOAT_EQ(cramped.bar.center().x, 640);
+
     // a long label makes the strip wider than its minimum; on a narrow screen it starts at the left edge
     const std::vector<StripSlot> wide = {{{std::string(60, 'W')}, 50}};
     StripLayout grown = LayOutStrip(wide, 100, 86, 8, 38, 400, 1);

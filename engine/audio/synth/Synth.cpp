@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -270,27 +271,35 @@ std::string CacheKey(const Recipe& recipe) {
 
 namespace {
 std::mutex deferredMutex;
-// distinct keys: a recipe made into a clip twice is one entry
-std::set<std::string> deferredKeys;
+// the recipe of every deferred clip, shared with the clip: its key is worked out only
+// when asked for, so that a process that renders nothing spends nothing on keys
+std::vector<std::shared_ptr<const Recipe>> deferredRecipes;
 } // namespace
 
 std::vector<std::string> DeferredKeys() {
-    std::lock_guard lock(deferredMutex);
-    return {deferredKeys.begin(), deferredKeys.end()};
+    std::vector<std::shared_ptr<const Recipe>> recipes;
+    {
+        std::lock_guard lock(deferredMutex);
+        recipes = deferredRecipes;
+    }
+    std::set<std::string> keys;
+    for (const auto& r : recipes) keys.insert(CacheKey(*r));
+    return {keys.begin(), keys.end()};
 }
 
 AudioClipPtr RenderDeferred(const Recipe& recipe) {
     const int channels = std::clamp(recipe.channels, 1, 2);
     const int frequency = std::clamp(recipe.frequency, 8000, 192000);
     const int64_t frames = FrameCount(recipe);
-    std::string key = CacheKey(recipe);
+    auto shared = std::make_shared<const Recipe>(recipe);
     {
         std::lock_guard lock(deferredMutex);
-        deferredKeys.insert(key);
+        deferredRecipes.push_back(shared);
     }
-    return AudioClip::CreateDeferred(recipe.name, channels, frequency, frames, [recipe, key, channels, frequency, frames] {
+    return AudioClip::CreateDeferred(recipe.name, channels, frequency, frames, [shared, channels, frequency, frames] {
+        const std::string key = CacheKey(*shared);
         if (auto cached = ClipCache::Load(key, channels, frequency, frames)) return std::move(*cached);
-        std::vector<float> samples = RenderSamples(recipe);
+        std::vector<float> samples = RenderSamples(*shared);
         ClipCache::Store(key, channels, frequency, samples);
         return samples;
     });
