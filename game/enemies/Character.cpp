@@ -42,7 +42,8 @@ void Character::FixedUpdate() {
     if (!isDead) return;
     // A ragdoll's limbs tremble on their joints long after the body has come to rest,
     // which would keep it awake (and simulated) for good: once it is still, it sleeps
-    // where it lies until something strikes it.
+    // where it lies until something strikes it. Still is either every part slow for a
+    // while, or no part having got anywhere over a while (trembling goes nowhere).
     bool awake = false, still = true;
     for (auto& part : bodyPartList) {
         Rigidbody* r = part ? part->rb.get() : nullptr;
@@ -53,8 +54,33 @@ void Character::FixedUpdate() {
             still = false;
     }
     stillFor_ = awake && still ? stillFor_ + Time::fixedDeltaTime : 0;
-    if (stillFor_ < kSettleTime) return;
+    bool settled = stillFor_ >= kSettleTime;
+    if (!awake) {
+        driftFrom_.clear();
+        driftFor_ = 0;
+    } else if (!settled) {
+        if (driftFrom_.size() != bodyPartList.size()) {
+            // a window starts: where each part lies now
+            driftFrom_.assign(bodyPartList.size(), Vector3{});
+            for (size_t i = 0; i < bodyPartList.size(); ++i)
+                if (Rigidbody* r = bodyPartList[i] ? bodyPartList[i]->rb.get() : nullptr) driftFrom_[i] = r->position();
+            driftFor_ = 0;
+        } else if ((driftFor_ += Time::fixedDeltaTime) >= kSettleTime) {
+            bool stayed = true;
+            for (size_t i = 0; i < bodyPartList.size() && stayed; ++i) {
+                Rigidbody* r = bodyPartList[i] ? bodyPartList[i]->rb.get() : nullptr;
+                if (r && !r->isKinematic() && !r->IsSleeping() &&
+                    (r->position() - driftFrom_[i]).sqrMagnitude() > kRestDrift * kRestDrift)
+                    stayed = false;
+            }
+            settled = stayed;
+            driftFrom_.clear(); // the next window starts at the next step
+        }
+    }
+    if (!settled) return;
     stillFor_ = 0;
+    driftFrom_.clear();
+    driftFor_ = 0;
     for (auto& part : bodyPartList)
         if (Rigidbody* r = part ? part->rb.get() : nullptr; r && !r->isKinematic()) r->Sleep();
 }

@@ -52,6 +52,9 @@ public:
     static constexpr float kRestSpeed = 0.1f;
     static constexpr float kRestTurn = 1.5f;
     static constexpr float kSettleTime = 1;
+    /// m: a dead body none of whose awake parts ends a kSettleTime window farther than this
+    /// from where it began it has come to rest too, however its limbs tremble on the joints
+    static constexpr float kRestDrift = 0.05f;
 
     // ---- template data ----
     /// drives the figure while alive (root motion on except during a leap)
@@ -105,6 +108,9 @@ public:
 private:
     /// seconds the dead body's parts have been still while awake
     float stillFor_ = 0;
+    /// the awake parts' places at the start of the current drift window, and its age (s)
+    std::vector<engine::Vector3> driftFrom_;
+    float driftFor_ = 0;
     bool isJump_ = false;
     bool isCrouch_ = false;
     // set by Explode before it calls Dead: the bones leave with the object

@@ -187,6 +187,36 @@ TEST_F(ZombieWorld, ADeadBodySleepsWhereItCameToRestUntilStruck) {
     EXPECT_GT(Vector3::Distance(hips->position(), lying), 0.5f);
 }
 
+/// Limbs that keep trembling on their joints but get nowhere do not keep a body awake.
+TEST_F(ZombieWorld, ATremblingBodyThatGetsNowhereSleeps) {
+    PlaceCar(-40);
+    Zombie* z = Spawn({0, 0, 20});
+    Character* character = z->character.get();
+    Tick();
+    character->Dead();
+    auto asleep = [&] {
+        for (auto& p : character->bodyPartList)
+            if (!p->rb->IsSleeping()) return false;
+        return true;
+    };
+    Tick(static_cast<int>(0.5f / frameTime)); // falling
+    Rigidbody* hand = nullptr;
+    for (auto& p : character->bodyPartList)
+        if (!hand && p->gameObject()->name.find("LowerArm") != std::string::npos) hand = p->rb.get();
+    ASSERT_NE(hand, nullptr);
+    // shaken back and forth five times a second, faster than a body at rest moves
+    int shaken = 0;
+    auto shakenAsleep = [&] {
+        if (asleep() && shaken > 0) return true;
+        Vector3 v = hand->velocity();
+        hand->SetVelocity({0.4f * std::cos(Time::time * 10 * Mathf::PI), v.y, v.z});
+        ++shaken;
+        return false;
+    };
+    ASSERT_TRUE(TickUntil(shakenAsleep, static_cast<int>(8 / frameTime))) << "it sleeps however its limb trembles";
+    EXPECT_GT(shaken, static_cast<int>(1 / frameTime)) << "not before a second of getting nowhere";
+}
+
 TEST_F(ZombieWorld, ATornHangJointKillsAndCounts) {
     PlaceCar(0);
     Zombie* z = Spawn({0, 0, 30}, 1);
