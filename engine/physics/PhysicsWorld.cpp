@@ -311,6 +311,10 @@ void PhysicsWorld::RemoveFromWorld(Body* b) {
         bt_->world.removeRigidBody(r);
     } else if (b->queryOnly) {
         bt_->queryWorld.removeCollisionObject(b->object.get());
+        if (b->boxStale) {
+            staleBoxes_.erase(std::find(staleBoxes_.begin(), staleBoxes_.end(), b));
+            b->boxStale = false;
+        }
         b->queryOnly = false;
         --queryOnly_;
         if (!b->trigger()) --queryOnlySolid_;
@@ -322,10 +326,17 @@ void PhysicsWorld::RemoveFromWorld(Body* b) {
     b->inWorld = false;
 }
 
-btCollisionWorld* PhysicsWorld::QueryWorldFor(int mask, bool triggers) const {
+btCollisionWorld* PhysicsWorld::QueryWorldFor(int mask, bool triggers) {
     if (queryOnly_ == 0 || (!triggers && queryOnlySolid_ == 0)) return nullptr;
     for (int l = 0; l < 32; ++l)
-        if (queryLayerCounts_[l] > 0 && ((static_cast<uint32_t>(mask) >> l) & 1u)) return &bt_->queryWorld;
+        if (queryLayerCounts_[l] > 0 && ((static_cast<uint32_t>(mask) >> l) & 1u)) {
+            for (Body* b : staleBoxes_) {
+                bt_->queryWorld.updateSingleAabb(b->object.get());
+                b->boxStale = false;
+            }
+            staleBoxes_.clear();
+            return &bt_->queryWorld;
+        }
     return nullptr;
 }
 
@@ -662,7 +673,12 @@ void PhysicsWorld::PreStep(float dt) {
             b->object->setWorldTransform(frame);
             b->object->setInterpolationWorldTransform(frame);
             if (b->object->getActivationState() == ISLAND_SLEEPING) b->object->setActivationState(ACTIVE_TAG);
-            if (b->inWorld) (b->queryOnly ? bt_->queryWorld : bt_->world).updateSingleAabb(b->object.get());
+            if (b->inWorld && !b->queryOnly) {
+                bt_->world.updateSingleAabb(b->object.get());
+            } else if (b->inWorld && !b->boxStale) {
+                b->boxStale = true;
+                staleBoxes_.push_back(b);
+            }
             continue;
         }
 
