@@ -245,10 +245,18 @@ Body* PhysicsWorld::NewBody() {
     // ever lived in them, and that order decides the order of the solver's work. A world
     // emptied (a scene left) starts afresh, so that a scene steps the same whatever scenes
     // came before it: a replay is built in a runtime that never saw the menu.
-    if (bodies_.empty() && joints_.empty() && vehicles_.empty() && used_) {
-        bt_ = std::make_unique<physics_detail::Bullet>();
-        bt_->world.setGravity(ToBt(gravity_));
-        used_ = false;
+    if (bodies_.empty() && joints_.empty() && vehicles_.empty()) {
+        if (used_) {
+            bt_ = std::make_unique<physics_detail::Bullet>();
+            bt_->world.setGravity(ToBt(gravity_));
+            used_ = false;
+        }
+        // Nothing is filed under the layers as they were: a change made to them before now
+        // (the scene being built sets its own) must not re-file the new bodies at the first
+        // step, as it would only in a world that had looked at the layers earlier, and the
+        // order of the re-filed bodies would change the solver's work.
+        matrixVersion_ = Physics::matrixVersion();
+        layerChanges_ = LayerNumber::changes();
     }
     bodies_.push_back(std::make_unique<Body>());
     return bodies_.back().get();
