@@ -133,7 +133,10 @@ void Input::BeginFrame() {
     }
 }
 
-void Input::Push(const InputEvent& e) {
+void Input::Push(const InputEvent& pushed) {
+    InputEvent e = pushed;
+    if (e.IsPointer()) e.position = {QuantizePointer(e.position.x), QuantizePointer(e.position.y)};
+    if (e.type == InputEventType::Axis && std::isfinite(e.value)) e.value = QuantizeAxis(e.value < -1 ? -1 : (e.value > 1 ? 1 : e.value));
     switch (e.type) {
     case InputEventType::KeyDown:
     case InputEventType::KeyUp: {
@@ -188,12 +191,13 @@ void Input::Push(const InputEvent& e) {
         s.text += e.text;
         break;
     }
-    if (s.events.size() < kMaxEventsPerFrame) s.events.push_back(e);
+    if (s.events.size() < kMaxEventsPerFrame) s.events.push_back(std::move(e));
 }
 
 void Input::SetKey(Key k, bool down) { Push(InputEvent::KeyEvent(k, down)); }
 
 void Input::SetMousePosition(Vector2 p) {
+    p = {QuantizePointer(p.x), QuantizePointer(p.y)};
     if (p != s.mouse) Push(InputEvent::Pointer(InputEventType::PointerMove, -1, p));
 }
 

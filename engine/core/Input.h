@@ -9,6 +9,7 @@
 
 #include "engine/core/Math.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +96,15 @@ private:
 
 class Input {
 public:
+    /// Pointer positions are held in steps of 1/kPointerSteps pixel and controller axes in
+    /// steps of 1/kAxisSteps, as pushed: what the game reads is exactly what a replay keeps,
+    /// and a replay keeps it in few bytes.
+    static constexpr int kPointerSteps = 16;
+    static constexpr int kAxisSteps = 4096;
+    /// (a negative zero comes out as zero: a replay keeps no sign of nothing)
+    static float QuantizePointer(float v) { return std::round(v * kPointerSteps) / kPointerSteps + 0.0f; }
+    static float QuantizeAxis(float v) { return std::round(v * kAxisSteps) / kAxisSteps + 0.0f; }
+
     static bool GetKey(Key k);
     static bool GetKeyDown(Key k);
     static bool GetKeyUp(Key k);

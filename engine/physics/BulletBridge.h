@@ -45,6 +45,8 @@ struct Body {
     bool inWorld = false;
     /// in the query-only world (see PhysicsWorld::AddToWorld) rather than the simulated one
     bool queryOnly = false;
+    /// query-only and moved: its box waits for the next query (PhysicsWorld::staleBoxes_)
+    bool boxStale = false;
     bool trigger() const { return kind == Kind::Trigger; }
     bool moves() const { return rigidbody != nullptr; }
     bool dynamic() const;

@@ -245,10 +245,18 @@ Body* PhysicsWorld::NewBody() {
     // ever lived in them, and that order decides the order of the solver's work. A world
     // emptied (a scene left) starts afresh, so that a scene steps the same whatever scenes
     // came before it: a replay is built in a runtime that never saw the menu.
-    if (bodies_.empty() && joints_.empty() && vehicles_.empty() && used_) {
-        bt_ = std::make_unique<physics_detail::Bullet>();
-        bt_->world.setGravity(ToBt(gravity_));
-        used_ = false;
+    if (bodies_.empty() && joints_.empty() && vehicles_.empty()) {
+        if (used_) {
+            bt_ = std::make_unique<physics_detail::Bullet>();
+            bt_->world.setGravity(ToBt(gravity_));
+            used_ = false;
+        }
+        // Nothing is filed under the layers as they were: a change made to them before now
+        // (the scene being built sets its own) must not re-file the new bodies at the first
+        // step, as it would only in a world that had looked at the layers earlier, and the
+        // order of the re-filed bodies would change the solver's work.
+        matrixVersion_ = Physics::matrixVersion();
+        layerChanges_ = LayerNumber::changes();
     }
     bodies_.push_back(std::make_unique<Body>());
     return bodies_.back().get();
@@ -303,6 +311,10 @@ void PhysicsWorld::RemoveFromWorld(Body* b) {
         bt_->world.removeRigidBody(r);
     } else if (b->queryOnly) {
         bt_->queryWorld.removeCollisionObject(b->object.get());
+        if (b->boxStale) {
+            staleBoxes_.erase(std::find(staleBoxes_.begin(), staleBoxes_.end(), b));
+            b->boxStale = false;
+        }
         b->queryOnly = false;
         --queryOnly_;
         if (!b->trigger()) --queryOnlySolid_;
@@ -314,10 +326,17 @@ void PhysicsWorld::RemoveFromWorld(Body* b) {
     b->inWorld = false;
 }
 
-btCollisionWorld* PhysicsWorld::QueryWorldFor(int mask, bool triggers) const {
+btCollisionWorld* PhysicsWorld::QueryWorldFor(int mask, bool triggers) {
     if (queryOnly_ == 0 || (!triggers && queryOnlySolid_ == 0)) return nullptr;
     for (int l = 0; l < 32; ++l)
-        if (queryLayerCounts_[l] > 0 && ((static_cast<uint32_t>(mask) >> l) & 1u)) return &bt_->queryWorld;
+        if (queryLayerCounts_[l] > 0 && ((static_cast<uint32_t>(mask) >> l) & 1u)) {
+            for (Body* b : staleBoxes_) {
+                bt_->queryWorld.updateSingleAabb(b->object.get());
+                b->boxStale = false;
+            }
+            staleBoxes_.clear();
+            return &bt_->queryWorld;
+        }
     return nullptr;
 }
 
@@ -654,7 +673,12 @@ void PhysicsWorld::PreStep(float dt) {
             b->object->setWorldTransform(frame);
             b->object->setInterpolationWorldTransform(frame);
             if (b->object->getActivationState() == ISLAND_SLEEPING) b->object->setActivationState(ACTIVE_TAG);
-            if (b->inWorld) (b->queryOnly ? bt_->queryWorld : bt_->world).updateSingleAabb(b->object.get());
+            if (b->inWorld && !b->queryOnly) {
+                bt_->world.updateSingleAabb(b->object.get());
+            } else if (b->inWorld && !b->boxStale) {
+                b->boxStale = true;
+                staleBoxes_.push_back(b);
+            }
             continue;
         }
 

@@ -77,8 +77,8 @@ public:
 
     btDiscreteDynamicsWorld* bullet() const;
     /// the world of query-only colliders, when a query by `mask` and `triggers` may find
-    /// one there; null otherwise
-    btCollisionWorld* QueryWorldFor(int mask, bool triggers) const;
+    /// one there, with the boxes of those that moved brought up to date; null otherwise
+    btCollisionWorld* QueryWorldFor(int mask, bool triggers);
 
 private:
     struct Pair;
@@ -127,6 +127,9 @@ private:
     int queryOnly_ = 0;
     int queryOnlySolid_ = 0;
     int queryLayerCounts_[32] = {};
+    /// query-only bodies moved since their boxes were last brought up to date: the boxes
+    /// only matter to a query, so they wait for one (bones move every step, shots are few)
+    std::vector<physics_detail::Body*> staleBoxes_;
 };
 
 } // namespace engine

@@ -32,15 +32,17 @@ constexpr uint8_t kPressCode = 0x40;
 constexpr uint8_t kSameTime = 1;
 constexpr uint32_t kCountInByte = 127;
 
-/// Floats of one channel (an axis, a pointer's x or y) are written as the XOR with the
-/// channel's previous value: small moves leave the high bits equal, and a varint of the
-/// result is short.
+/// Pointer positions and axis values are whole steps of the input layer (it quantises what
+/// it is given), written as the change in steps from the channel's previous value: a small
+/// move is a byte. The frame time is written as the XOR of its bits with the previous one.
 struct Channels {
-    std::array<uint32_t, static_cast<size_t>(engine::GamepadAxis::Count)> axis{};
-    std::array<std::array<uint32_t, 2>, kMaxFinger + 2> pointer{};
+    std::array<int64_t, static_cast<size_t>(engine::GamepadAxis::Count)> axis{};
+    std::array<std::array<int64_t, 2>, kMaxFinger + 2> pointer{};
     uint32_t dt = 0;
-    std::array<uint32_t, 2>& Pointer(int id) { return pointer[static_cast<size_t>(id + 1)]; }
+    std::array<int64_t, 2>& Pointer(int id) { return pointer[static_cast<size_t>(id + 1)]; }
 };
+/// the furthest a pointer can be from the origin, pixels
+constexpr double kMaxPointer = 1 << 20;
 
 class Writer {
 public:
@@ -62,10 +64,11 @@ public:
         Var(s.size());
         out.append(s);
     }
-    void Delta(float v, uint32_t& last) {
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
-        Var(bits ^ last);
-        last = bits;
+    /// `v` in whole `steps`, as the change from `last`
+    void Steps(float v, int steps, int64_t& last) {
+        const auto n = static_cast<int64_t>(std::llround(static_cast<double>(v) * steps));
+        SVar(n - last);
+        last = n;
     }
 
 private:
@@ -140,14 +143,17 @@ public:
         pos_ += n;
         return s;
     }
-    float Delta(uint32_t& last, const char* what) {
-        const uint64_t x = Var();
-        if (x > 0xffffffffu) {
+    /// a value of whole `steps` no further than `limit` from zero, as a change from `last`
+    float Steps(int steps, double limit, int64_t& last, const char* what) {
+        const int64_t d = SVar();
+        const double bound = limit * steps;
+        if (!ok()) return 0;
+        if (d > 2 * bound || d < -2 * bound || std::fabs(static_cast<double>(last + d)) > bound) {
             Fail(std::string(what) + " is out of range");
             return 0;
         }
-        last ^= static_cast<uint32_t>(x);
-        return Finite(std::bit_cast<float>(last), what);
+        last += d;
+        return static_cast<float>(static_cast<double>(last) / steps);
     }
     float Finite(float v, const char* what) {
         if (!std::isfinite(v)) {
@@ -178,11 +184,11 @@ void WriteEvent(Writer& w, const ReplayEvent& ev, Channels& ch) {
         case T::PointerMove:
         case T::PointerUp: {
             const int id = std::clamp(e.pointerId, -1, kMaxFinger);
-            w.SVar(id);
-            w.U8(static_cast<uint8_t>(e.mouseButton));
+            // the pointer (-1 .. kMaxFinger as 0 ..) and the mouse button in one byte
+            w.U8(static_cast<uint8_t>((id + 1) | (std::clamp(e.mouseButton, 0, 2) << 6)));
             auto& last = ch.Pointer(id);
-            w.Delta(e.position.x, last[0]);
-            w.Delta(e.position.y, last[1]);
+            w.Steps(e.position.x, engine::Input::kPointerSteps, last[0]);
+            w.Steps(e.position.y, engine::Input::kPointerSteps, last[1]);
             break;
         }
         case T::Scroll:
@@ -193,7 +199,7 @@ void WriteEvent(Writer& w, const ReplayEvent& ev, Channels& ch) {
         case T::ButtonUp: w.U8(static_cast<uint8_t>(e.button)); break;
         case T::Axis:
             w.U8(static_cast<uint8_t>(e.axis));
-            w.Delta(e.value, ch.axis[static_cast<size_t>(e.axis)]);
+            w.Steps(e.value, engine::Input::kAxisSteps, ch.axis[static_cast<size_t>(e.axis)]);
             break;
         case T::Text: w.Str(e.text); break;
     }
@@ -223,15 +229,16 @@ bool ReadEvent(Reader& r, ReplayEvent& ev, Channels& ch) {
         case T::PointerDown:
         case T::PointerMove:
         case T::PointerUp: {
-            const int64_t id = r.SVar();
-            if (id < -1 || id > kMaxFinger) return r.Fail("a pointer id out of range");
-            e.pointerId = static_cast<int>(id);
-            const uint8_t b = r.U8();
+            const uint8_t packed = r.U8();
+            const int id = (packed & 0x3f) - 1;
+            if (id > kMaxFinger) return r.Fail("a pointer id out of range");
+            e.pointerId = id;
+            const int b = packed >> 6;
             if (b > 2) return r.Fail("an unknown mouse button");
             e.mouseButton = b;
             auto& last = ch.Pointer(e.pointerId);
-            e.position.x = r.Delta(last[0], "a pointer position");
-            e.position.y = r.Delta(last[1], "a pointer position");
+            e.position.x = r.Steps(engine::Input::kPointerSteps, kMaxPointer, last[0], "a pointer position");
+            e.position.y = r.Steps(engine::Input::kPointerSteps, kMaxPointer, last[1], "a pointer position");
             break;
         }
         case T::Scroll:
@@ -249,8 +256,7 @@ bool ReadEvent(Reader& r, ReplayEvent& ev, Channels& ch) {
             const uint8_t a = r.U8();
             if (a >= static_cast<uint8_t>(engine::GamepadAxis::Count)) return r.Fail("an unknown controller axis");
             e.axis = static_cast<engine::GamepadAxis>(a);
-            e.value = r.Delta(ch.axis[a], "an axis value");
-            if (r.ok() && std::fabs(e.value) > 1) return r.Fail("an axis value out of range");
+            e.value = r.Steps(engine::Input::kAxisSteps, 1, ch.axis[a], "an axis value");
             break;
         }
         case T::Text: e.text = r.Str(kReplayMaxText, "a typed text"); break;
@@ -499,7 +505,8 @@ ReplayRead ReadReplay(std::string_view bytes) {
     const uint32_t size = head.U32();
     if (version != Replay::kFormatVersion)
         return fail("replay format " + std::to_string(version) + " is not the one this game reads (" +
-                    std::to_string(Replay::kFormatVersion) + ")");
+                    std::to_string(Replay::kFormatVersion) + "): it was recorded by " +
+                    (version < Replay::kFormatVersion ? "an older" : "a newer") + " version of the game");
     if (size > kReplayMaxPayloadBytes) return fail("the replay claims more data than any run makes");
 
     // inflate into exactly the size announced: a stream that wants more, or ends short,

@@ -75,3 +75,29 @@ TEST(Input, ASwappedStateKeepsEachSidesInputApart) {
     Input::Swap(aside);
     EXPECT_TRUE(Input::GetKey(Key::Right));
 }
+
+TEST(Input, PointersAndAxesAreHeldInTheStepsAReplayKeeps) {
+    Fresh fresh;
+    Input::BeginFrame();
+    Input::SetMousePosition({100.03f, 200.97f});
+    Input::SetGamepadAxis(GamepadAxis::LeftX, 0.3f);
+    Input::SetGamepadAxis(GamepadAxis::LeftY, -0.0f);
+    Input::Push(InputEvent::Pointer(InputEventType::PointerDown, 1, {10.49f, 20.51f}));
+    // what the game reads is what the event list holds, so a replay fed the list reads it too
+    EXPECT_EQ(Input::mousePosition(), (Vector2{100, 201}));
+    EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 1229.0f / 4096);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::touches()[0].position, (Vector2{10.5f, 20.5f}));
+    const std::vector<InputEvent> seen = Input::events();
+    ASSERT_EQ(seen.size(), 3u) << "a negative zero is no change from zero";
+    EXPECT_EQ(seen[0].position, Input::mousePosition());
+    EXPECT_EQ(seen[1].value, Input::GetGamepadAxis(GamepadAxis::LeftX));
+    EXPECT_EQ(seen[2].position, Input::touches()[0].position);
+
+    // played again, the events give the same state, step for step
+    Input::Reset();
+    for (const InputEvent& e : seen) Input::Push(e);
+    EXPECT_EQ(Input::events().size(), seen.size());
+    EXPECT_EQ(Input::mousePosition(), seen[0].position);
+    EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), seen[1].value);
+}

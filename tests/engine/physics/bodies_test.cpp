@@ -285,10 +285,21 @@ TEST_F(BodyTest, BoundsAndClosestPoint) {
 }
 
 /// A seeded pile of boxes and balls dropped onto the ground; returns a hash of every
-/// transform after `steps` steps.
-uint64_t RunPile(int seed, int steps) {
+/// transform after `steps` steps. With `history`, the runtime first stepped a scene of
+/// its own and left it, and the layer matrix was changed before the pile was built, as a
+/// stage entered from the menu finds it.
+uint64_t RunPile(int seed, int steps, bool history = false) {
     std::vector<std::string> unused;
     Runtime runtime;
+    if (history) {
+        GameObject* before = GameObject::Create("Before");
+        before->AddComponent<BoxCollider>(Vector3(1, 1, 1));
+        before->AddComponent<Rigidbody>();
+        runtime.Frame(Time::fixedDeltaTime);
+        Destroy(before);
+        runtime.Frame(Time::fixedDeltaTime);
+        Physics::IgnoreLayerCollision(30, 31);
+    }
     Random::InitState(seed);
     GameObject* ground = GameObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
@@ -315,6 +326,7 @@ uint64_t RunPile(int seed, int steps) {
         Quaternion q = g->transform()->rotation();
         for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(f);
     }
+    Physics::ResetLayerCollisions();
     return h;
 }
 
@@ -322,6 +334,7 @@ TEST(PhysicsDeterminism, SameSceneSameStepsSameTransforms) {
     uint64_t first = RunPile(7, 300);
     EXPECT_EQ(first, RunPile(7, 300));
     EXPECT_NE(first, RunPile(8, 300)) << "the hash does see the scene";
+    EXPECT_EQ(first, RunPile(7, 300, true)) << "what the runtime did before the scene is not part of it";
 }
 
 } // namespace

@@ -303,4 +303,39 @@ TEST_F(QueryTest, CollidersOnALayerThatTouchesNothingStillAnswerQueries) {
     EXPECT_EQ(hit.collider->gameObject(), bone);
 }
 
+// Such colliders' boxes are brought up to date by the next query that may find them, not
+// every step: one moved over steps no query followed is found where it ended up, and one
+// taken out while its box waited is gone.
+TEST_F(QueryTest, AColliderThatTouchesNothingIsFoundWhereItLastMovedAndNotOnceGone) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    auto bone = [](const char* name, Vector3 at) {
+        GameObject* g = GameObject::Create(name);
+        g->layer = 13;
+        g->transform()->SetPosition(at);
+        g->AddComponent<SphereCollider>(0.2f)->SetIsTrigger(true);
+        g->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        return g;
+    };
+    GameObject* arm = bone("Arm", {5, 1, 2});
+    GameObject* leg = bone("Leg", {-5, 1, 2});
+    Tick();
+    for (float z : {4.0f, 6.0f, 9.0f}) {
+        arm->transform()->SetPosition({5, 1, z});
+        leg->transform()->SetPosition({-5, 1, z});
+        Tick();
+    }
+    Destroy(leg);
+    Tick();
+    auto found = [](float x) {
+        RaycastHit hit;
+        if (!Physics::Raycast({x, 1, 0}, {0, 0, 1}, hit, 20, LayerMask::Of(13), QueryTriggerInteraction::Collide))
+            return -1.0f;
+        return hit.distance;
+    };
+    EXPECT_NEAR(found(5), 8.8f, 1e-3f);
+    EXPECT_EQ(found(-5), -1.0f);
+    EXPECT_EQ(Physics::OverlapSphere({5, 1, 2}, 0.5f, LayerMask::Of(13), QueryTriggerInteraction::Collide).size(), 0u)
+        << "not where it was";
+}
+
 } // namespace

@@ -48,8 +48,11 @@ Replay PlayedRun(int frames) {
         ReplayFrame f;
         f.dt = i % 7 == 0 ? 1.0f / 30.0f : 1.0f / 60.0f;
         const float t = static_cast<float>(i) / 60.0f;
-        f.events.push_back(ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, std::sin(t))));
-        if (i % 30 == 0) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerDown, -1, {640, 300 + t})));
+        // the input layer's steps, as it delivers them
+        const float stick = engine::Input::QuantizeAxis(std::sin(t));
+        f.events.push_back(ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, stick)));
+        const float y = engine::Input::QuantizePointer(300 + t);
+        if (i % 30 == 0) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerDown, -1, {640, y})));
         if (i % 30 == 15) f.events.push_back(ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerUp, -1, {641.5f, 301})));
         if (i % 600 == 5) f.events.push_back(ReplayEvent::Of(InputEvent::KeyEvent(engine::Key::Space, true)));
         if (i % 900 == 9) f.events.push_back(ReplayEvent::Pressed("Canvas/ResetBtn"));
@@ -143,10 +146,19 @@ TEST(ReplayFile, RunsOfEveryLengthReadBackBitForBit) {
     }
 }
 
-TEST(ReplayFile, ANegativeZeroAndTheSmallestFrameTimeSurvive) {
+TEST(ReplayFile, TheSmallestFrameTimeAndTheInputLayersExtremesSurvive) {
     Replay run = Header();
-    for (float dt : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0f / 60.0f, 1.0f})
-        run.frames.push_back({dt, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftY, -0.0f))}});
+    using engine::Input;
+    // a negative zero is never delivered: the input layer makes it zero
+    EXPECT_EQ(std::bit_cast<uint32_t>(Input::QuantizeAxis(-0.0f)), 0u);
+    const float stops[] = {Input::QuantizeAxis(-1), Input::QuantizeAxis(1), Input::QuantizeAxis(1.0f / 4096), 0};
+    int i = 0;
+    for (float dt : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0f / 60.0f, 1.0f}) {
+        const float v = stops[i++];
+        run.frames.push_back({dt, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftY, v)),
+                                   ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 5,
+                                                                       {Input::QuantizePointer(16383.9375f * v), -0.0625f}))}});
+    }
     const game::ReplayRead read = game::ReadReplay(game::WriteReplay(run));
     ASSERT_TRUE(read.replay) << read.error;
     ExpectSame(run, *read.replay);
@@ -163,6 +175,8 @@ TEST(ReplayFile, DamagedOrAbsurdFilesAreRefusedWithAReason) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::string wrongVersion = good;
     wrongVersion[4] = 9;
+    std::string olderVersion = good;
+    olderVersion[4] = static_cast<char>(Replay::kFormatVersion - 1);
     std::string bomb = good;
     const uint32_t huge = 1u << 30;
     std::memcpy(bomb.data() + 6, &huge, 4);
@@ -177,7 +191,8 @@ TEST(ReplayFile, DamagedOrAbsurdFilesAreRefusedWithAReason) {
     } cases[] = {
         {"nothing at all", "", "not a replay file"},
         {"another file", "PNG\x0d\x0a\x1a\x0a and more bytes", "not a replay file"},
-        {"another format version", wrongVersion, "replay format 9"},
+        {"another format version", wrongVersion, "replay format 9 is not the one this game reads"},
+        {"a file of the format before", olderVersion, "recorded by an older version of the game"},
         {"cut in the compressed data", good.substr(0, good.size() / 2), "damaged or cut short"},
         {"a size beyond any run", bomb, "more data than any run"},
         {"less announced than packed", shortAnnounced, "damaged or cut short"},
@@ -188,7 +203,7 @@ TEST(ReplayFile, DamagedOrAbsurdFilesAreRefusedWithAReason) {
         {"a negative frame time", withFrames({{-0.01f, {}}}), "impossible frame time"},
         {"a frame time that is not a number", withFrames({{nan, {}}}), "not a number"},
         {"an axis beyond its stop", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::AxisEvent(engine::GamepadAxis::LeftX, 3))}}}), "out of range in frame 0"},
-        {"a pointer at no place", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 0, {nan, 1}))}}}), "not a number"},
+        {"a pointer beyond any screen", withFrames({{0.01f, {ReplayEvent::Of(InputEvent::Pointer(InputEventType::PointerMove, 0, {3e6f, 1}))}}}), "a pointer position is out of range"},
         {"a press of nothing", withFrames({{0.01f, {ReplayEvent::Pressed("")}}}), "names no button"},
         {"a run of seven hours", withFrames(std::vector<ReplayFrame>(7 * 3600, ReplayFrame{1.0f, {}})), "longer than any run"},
     };
