@@ -1,6 +1,7 @@
 #include "engine/core/Resources.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
@@ -98,8 +99,14 @@ GameObject* Resources::LoadObject(const std::string& path) {
     const auto& src = it->second.source;
     GameObject* g = nullptr;
     {
+        // A template is built once per runtime, whenever it is first asked for: what its
+        // builder draws must not move the generators, or a run that finds it built (by the
+        // menu, by the run before) would go another way than one that builds it itself.
+        const Random::State gameplay = Random::GetState(), effects = Random::GetEffectsState();
         Runtime::BuildScope scope(rt, rt.templateScene(), true);
         g = src->build ? src->build() : nullptr;
+        Random::SetState(gameplay);
+        Random::SetEffectsState(effects);
     }
     if (!g) {
         Log::Error("Resources: the builder of '{}' made nothing", path);

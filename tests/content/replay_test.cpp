@@ -213,3 +213,37 @@ TEST(Replay, ABotRunEnteredFromTheStageMapVerifiesWhereTheMenuWasNeverBuilt) {
     const ReplayCheck check = Verify(rec);
     EXPECT_EQ(check.status, ReplayCheck::Status::Match) << check.message;
 }
+
+TEST(Replay, TheNextStageOfTheSameSessionVerifies) {
+    // the second run of a session finds what the first built (its templates, the layers,
+    // the scene it leaves); the verifier builds that stage in a runtime that saw nothing
+    game::Replay rec;
+    {
+        menu_test::MenuDriver d;
+        d.Open("World");
+        d.Seconds(0.7f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
+        d.Seconds(0.7f);
+        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
+        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        deadline::app::Bot bot;
+        bot.Attach(*d.runtime);
+        const std::string next = "Canvas/FinishPanel/Card/NextButton";
+        ASSERT_TRUE(d.TickUntil([&] { return engine::GameObject::Find(next) != nullptr; }, 60 * 60 * 4)) << "1.1 finished";
+        d.Seconds(2.0f);
+        const std::string first = game::ReplayRecorder::lastFile;
+        ASSERT_FALSE(first.empty());
+        ASSERT_TRUE(d.Click(next));
+        ASSERT_TRUE(d.TickUntil([] { return game::GameController::gameProfile && game::GameController::gameProfile->name == "1.2"; }, 120));
+        ASSERT_TRUE(d.TickUntil([&] { return game::ReplayRecorder::lastFile != first && !game::ReplayRecorder::lastFile.empty(); },
+                                60 * 60 * 4));
+        const auto bytes = engine::FileUtil::ReadFile(game::ReplayRecorder::lastFile);
+        ASSERT_TRUE(bytes);
+        game::ReplayRead read = game::ReadReplay(*bytes);
+        ASSERT_TRUE(read.replay) << read.error;
+        rec = std::move(*read.replay);
+    }
+    EXPECT_EQ(rec.stage, "1.2");
+    const ReplayCheck check = Verify(rec);
+    EXPECT_EQ(check.status, ReplayCheck::Status::Match) << check.message;
+}

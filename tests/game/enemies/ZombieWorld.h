@@ -38,7 +38,7 @@ protected:
         cabin->AddComponent<BoxCollider>(Vector3{1.9f, 1.4f, 3.0f});
         GameController::playerVehicle = vehicle;
         Vehicle::baseHealth = Vehicle::health = 1000;
-        Random::InitState(7);
+        Random::InitState(9);
     }
     ~ZombieWorld() override { GameController::ResetStatics(); }
 
