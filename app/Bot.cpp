@@ -396,7 +396,10 @@ void Bot::Aim() {
         }
     }
     // with a rocket or shell skill the gun keeps back what one use costs
-    if (fire && SkillAmmo() > 0 && game::Vehicle::ammo <= static_cast<float>(SkillAmmo())) fire = false;
+    if (fire) {
+        const int skillAmmo = SkillAmmo();
+        if (skillAmmo > 0 && game::Vehicle::ammo <= static_cast<float>(skillAmmo)) fire = false;
+    }
     Input::SetMouseButton(0, fire);
     if (fire) ++aimedFrames_;
 }

@@ -248,7 +248,13 @@ VehicleController::VehicleController(const VehicleDef& d)
 
 VehicleController::~VehicleController() = default;
 
-Rigidbody* VehicleController::rigidbody() const { return GetComponent<Rigidbody>(); }
+Rigidbody* VehicleController::rigidbody() const {
+    // asked for many times a step: components are only ever appended and a removal once
+    // asked for is final, so a live body found before is still the first on the object
+    if (Rigidbody* rb = rigidbody_.get(); rb && !rb->IsDestroyPending()) return rb;
+    rigidbody_ = GetComponent<Rigidbody>();
+    return rigidbody_.get();
+}
 
 void VehicleController::Awake() {
     if (!GetComponent<Rigidbody>()) gameObject()->AddComponent<Rigidbody>(RigidbodyDef{.mass = def.mass});

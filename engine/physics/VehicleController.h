@@ -125,6 +125,7 @@ private:
     friend void physics_detail::DetachVehicle(PhysicsWorld&, VehicleController*);
     friend void physics_detail::BodyGone(PhysicsWorld&, VehicleController*, Rigidbody*);
     std::unique_ptr<physics_detail::VehicleState> state_;
+    mutable Ref<Rigidbody> rigidbody_;
 };
 
 } // namespace engine
