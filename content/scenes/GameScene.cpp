@@ -366,17 +366,29 @@ void Build() {
                              {1, 0.85f, 0.75f, 1});
     Localize(overReason->gameObject(), "GameOver/Reason/Wrecked");
     Text* overReward = Label(Box("Reward", overCard, {0.5f, 0.5f}, {0, 40}, {520, 60}), "0G", 36);
-    Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
+    // the game-over card's title runs long in German: its watch button sits in the row of
+    // buttons, not beside the title
+    const float overRow = game::ReplayRecorder::enabled ? 180 : 90;
+    Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {overRow - 180, 24}, {160, 56}, "RETRY",
                                            {0.25f, 0.45f, 0.7f, 1});
-    Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-90, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+    Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-overRow, 24}, {160, 56}, "EXIT",
+                                     {0.3f, 0.3f, 0.35f, 1});
     Localize(overCard->Find("Title")->gameObject(), "GameOver/Title");
     Localize(gameoverReplayBtn->gameObject(), "End/Retry");
-    // the run just played, again, in the window (the card's top right, clear of its buttons)
+    // the run just played, again, in the window (the finish card's top right, clear of its
+    // buttons; the game-over card's row of buttons)
     auto* watcher = GameObject::Create("ReplayWatch")->AddComponent<game::ReplayWatch>();
     for (Transform* card : {finishCard, overCard}) {
         Button* watch = MakeButton("WatchButton", card, {1, 1}, {-16, -16}, {150, 44}, "WATCH", {0.35f, 0.3f, 0.55f, 1});
-        watch->rectTransform()->SetPivot({1, 1});
-        watch->rectTransform()->SetAnchoredPosition({-16, -16});
+        if (card == overCard) {
+            watch->rectTransform()->SetAnchors({0.5f, 0}, {0.5f, 0});
+            watch->rectTransform()->SetPivot({0.5f, 0});
+            watch->rectTransform()->SetSizeDelta({160, 56});
+            watch->rectTransform()->SetAnchoredPosition({overRow, 24});
+        } else {
+            watch->rectTransform()->SetPivot({1, 1});
+            watch->rectTransform()->SetAnchoredPosition({-16, -16});
+        }
         Localize(watch->gameObject(), "End/Watch");
         watch->onClick.AddBinding(watcher, "Watch");
         // a run played back is not recorded: there is nothing of it to watch

@@ -494,7 +494,7 @@ TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerm
     }
 
     // the game-over card: title, the reason, the reward and its buttons, apart
-    const std::vector<std::string> over = {"Title", "Reason", "Reward", "ReplayButton", "ExitButton"};
+    const std::vector<std::string> over = {"Title", "Reason", "Reward", "ReplayButton", "ExitButton", "WatchButton"};
     const Rect overCard = RectOf("GameOverPanel/Card");
     for (size_t i = 0; i < over.size(); ++i) {
         const Rect a = RectOf("GameOverPanel/Card/" + over[i]);
@@ -871,6 +871,31 @@ TEST_F(GameSceneTest, TheFinishCardDimsTheBadgesMissedAndItsExitHintPassesUnderT
                 EXPECT_GT(text - at, 0) << over << "/" << t->gameObject()->name;
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// The wreck may still be hit once the run is over; no damage number floats over the panel.
+TEST_F(GameSceneTest, AWreckHitAfterTheGameOverPutsNoDamageNumbersOverThePanel) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    auto numbers = [] {
+        GameObject* layer = GameObject::Find("FloatingNumbers");
+        return layer ? layer->GetComponentsInChildren<FloatingNumber>().size() : size_t{0};
+    };
+    game::Vehicle::ApplyDamage(5.0f);
+    game::Vehicle::ApplyDamage(40.0f);
+    const size_t during = numbers();
+    EXPECT_EQ(during, 2u) << "hits in the run show their numbers, small and big";
+    gc->GameOver();
+    game::Vehicle::ApplyDamage(5.0f);
+    game::Vehicle::ApplyDamage(40.0f);
+    EXPECT_EQ(numbers(), during);
 }
 
 } // namespace
