@@ -160,6 +160,72 @@ bool Bot::FindMine(Vector3 position, Vector3& mine, float& aside) {
     return true;
 }
 
+bool Bot::FindFuelPack(Vector3 position, Vector3& pack, float& aside) {
+    constexpr float kLook = 60;
+    // the sphere's reach plus the pack's own trigger
+    const game::Vehicle* vehicle = game::GameController::playerVehicle.get();
+    const SphereCollider* sphere = vehicle ? vehicle->supplementSphereCollider.get() : nullptr;
+    const float reach = (sphere ? sphere->radius() : 3.0f) + 1.2f;
+    const float clearance = reach + kFuelPackClearance;
+    // the stretch of x the car covers from where it is back to the centre line
+    const float lo = std::min(position.x, 0.0f), hi = std::max(position.x, 0.0f);
+    float best = kLook;
+    fuelPacksX_.clear();
+    for (const game::Supplement* s : game::Supplement::All()) {
+        if (s->type != game::Supplement::Type::Fuel || s->followTarget || !s->gameObject() || s->IsDestroyPending())
+            continue;
+        const Vector3 p = s->transform()->position();
+        const float dz = p.z - position.z;
+        if (dz < -reach || dz >= kLook || std::abs(p.y - position.y) > 3) continue;
+        fuelPacksX_.push_back(p.x);
+        const float off = p.x < lo ? lo - p.x : p.x > hi ? p.x - hi : 0;
+        if (off >= clearance || dz >= best) continue;
+        best = dz;
+        pack = p;
+    }
+    if (best >= kLook) return false;
+    // where no pack in sight reaches, with ground along the way past the nearest: no gap,
+    // drop or wall
+    constexpr int kGround = ~((1 << 3) | (1 << 6) | (1 << 17) | (1 << 8) | (1 << 9) | (1 << 12));
+    auto road = [&](float x) {
+        for (float dz : {-6.0f, 0.0f, 4.0f}) {
+            RaycastHit hit;
+            if (!Physics::Raycast({x, position.y + 3, pack.z + dz}, Vector3::down(), hit, 6, kGround) ||
+                std::abs(hit.point.y - position.y) > 1.5f)
+                return false;
+        }
+        return true;
+    };
+    auto clear = [&](float x) {
+        return std::none_of(fuelPacksX_.begin(), fuelPacksX_.end(),
+                            [&](float px) { return std::abs(px - x) < clearance - 0.01f; }) &&
+               road(x) && road(x + (x > 0 ? 1.0f : -1.0f));
+    };
+    // the nearest such x to the car; the side toward the centre first
+    float found = 0, bestShift = 1e9f;
+    for (float px : fuelPacksX_)
+        for (float x : {px - clearance, px + clearance}) {
+            const float shift = std::abs(x - position.x) + 0.1f * std::abs(x);
+            if (shift < bestShift && clear(x)) {
+                bestShift = shift;
+                found = x;
+            }
+        }
+    if (bestShift < 1e9f) {
+        aside = found;
+        return true;
+    }
+    // no such room: as far off the nearest pack as the ground goes
+    const float toCentre = pack.x > 0 ? -1.0f : 1.0f;
+    for (float gap = clearance - 1; gap > 0; gap -= 1)
+        for (float side : {toCentre, -toCentre})
+            if (road(pack.x + side * gap)) {
+                aside = pack.x + side * gap;
+                return true;
+            }
+    return false;
+}
+
 void Bot::Attach(Runtime& runtime) {
     Input::SetGamepadConnected(true);
     runtime.AddHook(Phase::FrameStart, [this] { Step(); });
@@ -187,12 +253,15 @@ void Bot::Step() {
             reverseLeft_ -= dt;
             stick = {0, -1};
         } else {
-            Vector3 pack, mine;
-            float aside = 0;
+            Vector3 pack, mine, fuelPack;
+            float aside = 0, fuelAside = 0;
             const bool seeking = style_.seekPacks && FindPack(body->position(), pack);
             // a mine in the way comes first: round it, then back to the line
             if (FindMine(body->position(), mine, aside))
                 stick = SteerTo(body->position(), body->velocity(), aside, mine.z);
+            // a driver who never takes fuel passes the fuel packs by
+            else if (!style_.seekPacks && FindFuelPack(body->position(), fuelPack, fuelAside))
+                stick = SteerTo(body->position(), body->velocity(), fuelAside, fuelPack.z);
             // the pick-up reach takes a pack from a metre and a half away: keep that much nearer the centre
             else if (seeking)
                 stick = SteerTo(body->position(), body->velocity(),

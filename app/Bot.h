@@ -22,7 +22,8 @@ namespace deadline::app {
 struct BotStyle {
     /// near the top speed, ease off the throttle (false: the stick stays pushed all the way)
     bool coast = true;
-    /// steer for the packs the vehicle needs
+    /// steer for the packs the vehicle needs (false: keep to the line, and steer clear of fuel
+    /// packs in the way, as a player who never takes fuel would)
     bool seekPacks = true;
 };
 
@@ -58,6 +59,12 @@ public:
     /// with more road.
     bool FindMine(engine::Vector3 position, engine::Vector3& mine, float& aside);
 
+    /// The nearest fuel pack ahead (up to 60 m) or still beside the vehicle that its pick-up
+    /// sphere would touch on its way back to the centre line; false when there is none.
+    /// `aside` is the x to pass it at: clear of the sphere on the side nearer the centre if
+    /// there is ground there, else on the other, else as far off it as the ground allows.
+    bool FindFuelPack(engine::Vector3 position, engine::Vector3& pack, float& aside);
+
     /// starts driving in the live runtime; call after the game scene is loaded
     void Attach(engine::Runtime& runtime);
     /// one decision; called at the start of every frame
@@ -81,6 +88,8 @@ public:
     static constexpr float kMineClearance = 3;
     /// metres short of a pack's line, toward the centre, that the bot aims (the pick-up reach is wider)
     static constexpr float kReachMargin = 1.5f;
+    /// metres kept between the pick-up sphere and a fuel pack's trigger while passing it
+    static constexpr float kFuelPackClearance = 1;
     /// sideways share of the wanted direction below which coasting goes straight on
     static constexpr float kStraight = 0.1f;
 
@@ -104,6 +113,7 @@ private:
         engine::Vector2 screen;
     };
     std::vector<engine::Collider*> nearby_;
+    std::vector<float> fuelPacksX_;
     std::vector<Candidate> candidates_;
     int aimedFrames_ = 0;
     float stuckTime_ = 0;

@@ -52,6 +52,10 @@ bool UseFreshScratchRecord(std::string* error) {
 }
 
 bool UseScratchRecord(const std::string& vehicle, int level, std::string* error) {
+    return UseScratchRecord(vehicle, std::vector<int>(6, level), error);
+}
+
+bool UseScratchRecord(const std::string& vehicle, const std::vector<int>& levels, std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -87,8 +91,11 @@ bool UseScratchRecord(const std::string& vehicle, int level, std::string* error)
         it = player.vehicleList.end() - 1;
     }
     it->attributeList.clear();
-    for (const auto& max : sheet->maxAttributeList)
+    for (const auto& max : sheet->maxAttributeList) {
+        const auto type = static_cast<size_t>(max.type);
+        const int level = type < levels.size() ? levels[type] : 0;
         it->attributeList.push_back({max.type, std::clamp(level, 0, max.value)});
+    }
     player.Save();
     return true;
 }

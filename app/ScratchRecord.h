@@ -4,6 +4,7 @@
 // fresh record (a whole campaign from its start).
 
 #include <string>
+#include <vector>
 
 namespace deadline::app {
 
@@ -12,6 +13,9 @@ namespace deadline::app {
 /// with the reason in `error`, when the vehicle has no sheet or the copy cannot be made.
 /// The copy's folder is removed at exit.
 bool UseScratchRecord(const std::string& vehicle, int level, std::string* error);
+/// The same with a level per attribute, indexed by attribute type (armour, fuel, weapon,
+/// speed, terrain, loot); attributes past the list's end are at 0.
+bool UseScratchRecord(const std::string& vehicle, const std::vector<int>& levels, std::string* error);
 
 /// Moves the process onto a new, empty scratch data folder with a fresh player record,
 /// as a first start of the game has it. False, with the reason in `error`, when the

@@ -22,6 +22,7 @@ struct SimOptions {
     std::string stage = "1.1";
     std::string vehicle;
     int level = 0;
+    std::vector<int> levels;
     uint64_t seed = 1;
     int runs = 1;
     bool json = false;
@@ -118,7 +119,8 @@ int Sim(const SimOptions& o) {
     if (!o.vehicle.empty()) {
         // a vehicle named here is played on a scratch copy: the saved record never changes
         std::string why;
-        if (!UseScratchRecord(o.vehicle, o.level, &why)) {
+        if (!(o.levels.empty() ? UseScratchRecord(o.vehicle, o.level, &why)
+                               : UseScratchRecord(o.vehicle, o.levels, &why))) {
             fmt::print(stderr, "deadline sim: {}\n", why);
             return 2;
         }
@@ -216,11 +218,17 @@ Command sim{"sim", "Play stages headless with the bot driver and report each run
     sub.add_option("--level", o.level, "With --vehicle: every attribute at this level (clamped to the vehicle's)")
         ->check(CLI::Range(0, 10))
         ->capture_default_str();
+    sub.add_option("--levels", o.levels,
+                   "With --vehicle, in place of --level: the level of each attribute, armour, fuel, weapon, speed, "
+                   "terrain, loot, as in --levels 4,3,3,4,0,0 (clamped to the vehicle's; missing ones 0)")
+        ->delimiter(',')
+        ->expected(1, 6)
+        ->check(CLI::Range(0, 10));
     sub.add_option("--seed", o.seed, "Seed of the first run; run i uses seed + i")->capture_default_str();
     sub.add_option("--runs", o.runs, "Number of runs")->check(CLI::PositiveNumber)->capture_default_str();
     sub.add_flag("--json", o.json, "Print the runs as JSON");
     sub.add_flag("--no-coast", o.noCoast, "The bot keeps the throttle full at top speed, as an impatient player does");
-    sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs");
+    sub.add_flag("--ignore-packs", o.ignorePacks, "The bot keeps to the centre line instead of steering for packs, and steers clear of fuel packs in its way");
     sub.add_flag("--challenge", o.challenge,
                  "Play a new challenge lap after lap, posting each lap's log to the endpoint, until game over or --laps");
     sub.add_option("--laps", o.laps, "With --challenge: laps to play at most (0: until game over)")

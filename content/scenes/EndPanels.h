@@ -5,6 +5,8 @@
 #include "game/run/SafeGroundScaner.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 #include <string>
@@ -18,6 +20,10 @@ void Localize(engine::GameObject* g, const std::string& key);
 /// with a "Percent" token the run fills with the stage's requirement. It fills the card
 /// from `top` (canvas units below the card's top edge) down to a small margin.
 void AddRequirement(engine::GameObject* badge, const std::string& key, float top);
+
+/// The hidden hint on a button: a soft glow frame hugging its edge, drawn under its label,
+/// for the run to expand and fade. Its picture is made for the button's size.
+engine::ui::Image* AddButtonHint(engine::ui::RectTransform* button, engine::Color color);
 
 /// A hidden line on an end panel's card for a challenge lap's totals: a text showing `key`
 /// with the tokens "Lap", "Distance" and "Kills" that the run fills.

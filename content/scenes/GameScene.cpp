@@ -295,8 +295,13 @@ void Build() {
         GameObject* badge;
         Text* bonus;
     };
+    // The exit button comes first among the card's parts, so that its hint ring passes
+    // under the badge cards and the other buttons rather than over their texts.
+    Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-220, 24}, {180, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
     // A card's frame lies outside the badge's group, so that the row keeps its shape while
-    // the badges not earned stay hidden. The badge's first child is its name, the part that pops.
+    // a badge waits for its pop. The badge's first child is its name, the part that pops.
+    // A badge the run missed shows dimmed with its requirement, and "not earned" in place
+    // of its bonus line.
     constexpr Vector2 kBadgeSize{220, 222};
     auto badgeCard = [&](const char* name, float x, const char* caption, const char* key, const char* bonusName,
                          const char* requirement) {
@@ -310,6 +315,12 @@ void Build() {
         Localize(title->gameObject(), key);
         Fill(Box("Rule", b->transform(), {0.5f, 1}, {0, -58}, {150, 2}), {1, 0.85f, 0.3f, 0.45f})->raycastTarget = false;
         Text* bonus = Label(Box(bonusName, b->transform(), {0.5f, 1}, {0, -66}, {208, 34}), "", 22);
+        if (requirement) {
+            Text* mark = Label(Box("NotEarned", b->transform(), {0.5f, 1}, {0, -66}, {208, 34}), "NOT EARNED", 20,
+                               TextAnchor::MiddleCenter, {0.8f, 0.82f, 0.88f, 1});
+            Localize(mark->gameObject(), "Badge/NotEarned");
+            mark->gameObject()->SetActive(false);
+        }
         if (requirement) AddRequirement(b->gameObject(), requirement, 110);
         return BadgeCard{b->gameObject(), bonus};
     };
@@ -317,7 +328,6 @@ void Build() {
     const BadgeCard loot = badgeCard("BadgeLoot", -119, "LOOT", "Badge/Loot", "LootBonus", "Badge/LootRequirement");
     const BadgeCard timed = badgeCard("BadgeTime", 119, "TIME", "Badge/Time", "TimeBonus", "Badge/TimeRequirement");
     const BadgeCard vip = badgeCard("BadgeVip", 357, "FINISH", "Badge/Vip", "VipBonus", nullptr);
-    Button* exitBtn = MakeButton("ExitButton", finishCard, {0.5f, 0}, {-220, 24}, {180, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
     Button* replayBtn = MakeButton("ReplayButton", finishCard, {0.5f, 0}, {0, 24}, {180, 56}, "REPLAY", {0.25f, 0.45f, 0.7f, 1});
     Button* nextBtn = MakeButton("NextButton", finishCard, {0.5f, 0}, {220, 24}, {180, 56}, "NEXT", {0.25f, 0.6f, 0.3f, 1});
     Button* storyEndBtn = MakeButton("StoryEndButton", finishCard, {0.5f, 0}, {0, 24}, {220, 56}, "THE END",
@@ -325,11 +335,7 @@ void Build() {
     storyEndBtn->gameObject()->SetActive(false);
     Button* challengeNextBtn = MakeButton("ChallengeNextButton", finishCard, {0.5f, 0}, {220, 24}, {180, 56}, "NEXT LAP",
                                           {0.25f, 0.6f, 0.3f, 1});
-    Image* exitHighLight = Fill(Stretch("ExitHighLight", exitBtn->transform()), {1, 1, 1, 0.6f});
-    exitHighLight->raycastTarget = false;
-    // the pulse grows from under the label, which stays readable
-    exitHighLight->transform()->SetAsFirstSibling();
-    exitHighLight->gameObject()->SetActive(false);
+    Image* exitHighLight = AddButtonHint(exitBtn->rectTransform(), {1, 0.9f, 0.55f, 1});
     Localize(finishCard->Find("Title")->gameObject(), "Finish/Title");
     Localize(exitBtn->gameObject(), "End/Exit");
     Localize(replayBtn->gameObject(), "End/Replay");
@@ -360,17 +366,29 @@ void Build() {
                              {1, 0.85f, 0.75f, 1});
     Localize(overReason->gameObject(), "GameOver/Reason/Wrecked");
     Text* overReward = Label(Box("Reward", overCard, {0.5f, 0.5f}, {0, 40}, {520, 60}), "0G", 36);
-    Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {90, 24}, {160, 56}, "RETRY",
+    // the game-over card's title runs long in German: its watch button sits in the row of
+    // buttons, not beside the title
+    const float overRow = game::ReplayRecorder::enabled ? 180 : 90;
+    Button* gameoverReplayBtn = MakeButton("ReplayButton", overCard, {0.5f, 0}, {overRow - 180, 24}, {160, 56}, "RETRY",
                                            {0.25f, 0.45f, 0.7f, 1});
-    Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-90, 24}, {160, 56}, "EXIT", {0.3f, 0.3f, 0.35f, 1});
+    Button* overExitBtn = MakeButton("ExitButton", overCard, {0.5f, 0}, {-overRow, 24}, {160, 56}, "EXIT",
+                                     {0.3f, 0.3f, 0.35f, 1});
     Localize(overCard->Find("Title")->gameObject(), "GameOver/Title");
     Localize(gameoverReplayBtn->gameObject(), "End/Retry");
-    // the run just played, again, in the window (the card's top right, clear of its buttons)
+    // the run just played, again, in the window (the finish card's top right, clear of its
+    // buttons; the game-over card's row of buttons)
     auto* watcher = GameObject::Create("ReplayWatch")->AddComponent<game::ReplayWatch>();
     for (Transform* card : {finishCard, overCard}) {
         Button* watch = MakeButton("WatchButton", card, {1, 1}, {-16, -16}, {150, 44}, "WATCH", {0.35f, 0.3f, 0.55f, 1});
-        watch->rectTransform()->SetPivot({1, 1});
-        watch->rectTransform()->SetAnchoredPosition({-16, -16});
+        if (card == overCard) {
+            watch->rectTransform()->SetAnchors({0.5f, 0}, {0.5f, 0});
+            watch->rectTransform()->SetPivot({0.5f, 0});
+            watch->rectTransform()->SetSizeDelta({160, 56});
+            watch->rectTransform()->SetAnchoredPosition({overRow, 24});
+        } else {
+            watch->rectTransform()->SetPivot({1, 1});
+            watch->rectTransform()->SetAnchoredPosition({-16, -16});
+        }
         Localize(watch->gameObject(), "End/Watch");
         watch->onClick.AddBinding(watcher, "Watch");
         // a run played back is not recorded: there is nothing of it to watch

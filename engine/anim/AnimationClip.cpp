@@ -4,18 +4,6 @@
 
 namespace engine {
 
-float ClipCurve::Evaluate(float time) const {
-    if (keys.empty()) return 0;
-    if (time <= keys.front().time) return keys.front().value;
-    if (time >= keys.back().time) return keys.back().value;
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const ClipKeyframe& k) { return t < k.time; });
-    const ClipKeyframe& b = *it;
-    const ClipKeyframe& a = *(it - 1);
-    float span = b.time - a.time;
-    return span <= 0 ? b.value : a.value + (b.value - a.value) * ((time - a.time) / span);
-}
-
 float ClipCurve::EvaluateStep(float time) const {
     if (keys.empty()) return 0;
     auto it = std::upper_bound(keys.begin(), keys.end(), time,

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Methods.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,17 @@ struct ClipKeyframe {
 /// Linear between keys, held flat before the first and after the last.
 struct ClipCurve {
     std::vector<ClipKeyframe> keys; // in time order
-    float Evaluate(float time) const;
+    float Evaluate(float time) const {
+        if (keys.empty()) return 0;
+        if (time <= keys.front().time) return keys.front().value;
+        if (time >= keys.back().time) return keys.back().value;
+        auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                                   [](float t, const ClipKeyframe& k) { return t < k.time; });
+        const ClipKeyframe& b = *it;
+        const ClipKeyframe& a = *(it - 1);
+        float span = b.time - a.time;
+        return span <= 0 ? b.value : a.value + (b.value - a.value) * ((time - a.time) / span);
+    }
     /// the value of the last key at or before `time` (on/off curves)
     float EvaluateStep(float time) const;
 };

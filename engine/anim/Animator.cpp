@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -701,7 +702,16 @@ void Animator::Write(const Pose& pose) {
         if (!t) continue;
         const SlotWrite& w = writes_[slot];
         if (w.posMask) t->SetLocalPosition(w.pos);
-        if (w.rotMask) t->SetLocalRotation(Quaternion::Euler(w.euler));
+        if (w.rotMask) {
+            Slot& s = slots_[slot];
+            // compared bit for bit: -0 and 0 make different rotations
+            if (!s.written || std::memcmp(&s.lastEuler, &w.euler, sizeof(Vector3)) != 0) {
+                s.lastEuler = w.euler;
+                s.lastRotation = Quaternion::Euler(w.euler);
+                s.written = true;
+            }
+            t->SetLocalRotation(s.lastRotation);
+        }
         if (w.scaleMask) t->SetLocalScale(w.scale);
         if (w.active >= 0 && t->gameObject()->activeSelf() != (w.active == 1)) t->gameObject()->SetActive(w.active == 1);
     }

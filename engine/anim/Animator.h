@@ -130,6 +130,11 @@ private:
     struct Slot {
         Ref<Transform> transform;
         Vector3 restEuler;
+        /// the last rotation written and the angles it was made from: a bone held
+        /// still skips the conversion
+        Vector3 lastEuler;
+        Quaternion lastRotation;
+        bool written = false;
     };
     /// one animated property of one slot, with its rest value
     struct Channel {

@@ -125,10 +125,40 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     std::vector<RaycastHit>* all = nullptr;
     float length;
     btVector3 from, to;
+    /// the swept shape's box about its origin, turned as it is swept
+    btVector3 shapeMin, shapeMax;
     RaycastHit best;
     bool any = false;
+    void Start(const btConvexShape* shape, const btTransform& start, const btTransform& end) {
+        from = start.getOrigin();
+        to = end.getOrigin();
+        shape->getAabb(btTransform(start.getBasis()), shapeMin, shapeMax);
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Admit(static_cast<btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Admit(o, mask, triggers)) return false;
+        // The exact sweep of a convex pair is costly, and the broadphase hands over every
+        // object whose padded box the sweep passes near. The object's own box, as it is
+        // now, bounds it: one the swept shape never enters, or enters only after the
+        // nearest hit so far, can give no hit that counts.
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        lo -= shapeMax;
+        hi -= shapeMin;
+        btScalar enter = 0, leave = 1;
+        for (int i = 0; i < 3; ++i) {
+            btScalar d = to[i] - from[i];
+            if (std::fabs(d) < SIMD_EPSILON) {
+                if (from[i] < lo[i] || from[i] > hi[i]) return false;
+                continue;
+            }
+            btScalar t0 = (lo[i] - from[i]) / d, t1 = (hi[i] - from[i]) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        return all || !any || enter <= m_closestHitFraction;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         Collider* c = physics_detail::ColliderOf(r.m_hitCollisionObject, ShapeIndex(r.m_localShapeInfo));
@@ -242,6 +272,7 @@ bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rot
     cb.length = length;
     btQuaternion q = ToBt(rotation.normalized());
     btTransform start(q, ToBt(origin)), end(q, ToBt(origin + unit * length));
+    cb.Start(static_cast<btConvexShape*>(shape), start, end);
     bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
     if (btCollisionWorld* w = QueryWorldFor(mask, triggers))
         w->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
@@ -266,6 +297,7 @@ void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion 
     cb.all = &out;
     btQuaternion q = ToBt(rotation.normalized());
     btTransform start(q, ToBt(origin)), end(q, ToBt(origin + unit * length));
+    cb.Start(static_cast<btConvexShape*>(shape), start, end);
     bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
     if (btCollisionWorld* w = QueryWorldFor(mask, triggers))
         w->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);

@@ -39,8 +39,11 @@ void LinkVehicle() {
     VehicleRunLink::visibility = [] { return GameController::visibility; };
     VehicleRunLink::playerVehicle = [] { return GameController::playerVehicle.get(); };
     VehicleRunLink::bloodMask = [] { return GameController::bloodMask.get(); };
-    VehicleRunLink::damageNumber = [] { return GameController::damageNumber.get(); };
-    VehicleRunLink::damageNumberBig = [] { return GameController::damageNumberBig.get(); };
+    // a wreck still hit after the game over shows no numbers over the game-over panel
+    VehicleRunLink::damageNumber = [] { return GameController::isGameover ? nullptr : GameController::damageNumber.get(); };
+    VehicleRunLink::damageNumberBig = [] {
+        return GameController::isGameover ? nullptr : GameController::damageNumberBig.get();
+    };
 }
 } // namespace
 

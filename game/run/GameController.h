@@ -68,6 +68,9 @@ public:
         /// speed read-out in km/h
         engine::Ref<Text> speed;
         engine::Ref<Image> exitHighLight;
+        /// the group opacity of a badge the finish did not earn: it shows dimmed, with its
+        /// requirement, and its "NotEarned" child (if any) in place of its bonus line
+        float unearnedBadgeAlpha = 0.4f;
         engine::Ref<Button> exitBtn, replayBtn, nextBtn, storyEndBtn, challengeNextBtn, gameoverReplayBtn, restartBtn;
         /// a challenge lap's totals on the finish and game-over panels, with the tokens
         /// "Lap", "Distance" (km) and "Kills"; shown only for a challenge. Optional.

@@ -55,6 +55,16 @@ void OpenPanel(ui::RectTransform* panel, std::optional<float> from) {
     FadeGroup(group, 1, 1);
 }
 
+/// a badge not earned: dimmed, its "NotEarned" mark in place of the bonus line
+void ShowUnearnedBadge(GameObject* badge, ui::Text* bonus, float alpha) {
+    if (!badge) return;
+    if (auto* group = badge->GetComponent<ui::CanvasGroup>()) group->SetAlpha(alpha);
+    Transform* mark = badge->transform()->Find("NotEarned");
+    if (!mark) return;
+    mark->gameObject()->SetActive(true);
+    if (bonus) bonus->gameObject()->SetActive(false);
+}
+
 Transform* FirstChild(Component* c) {
     return c && c->transform()->childCount() > 0 ? c->transform()->GetChild(0) : nullptr;
 }
@@ -212,6 +222,19 @@ void GameController::ShowFinish() {
     for (Text* t : {_ui.rewardKillBonus.get(), _ui.rewardLootBonus.get(), _ui.rewardTimeBonus.get()})
         if (t) t->text = line;
     if (_ui.rewardVipBonus) _ui.rewardVipBonus->text = RunRewards::VipLine(totalRewardG);
+    // the badges missed show what they ask for, dimmed, so the player knows what to aim at
+    auto earned = [this](const char* badge) {
+        return std::find(badgesEarned.begin(), badgesEarned.end(), badge) != badgesEarned.end();
+    };
+    const struct {
+        GameObject* badge;
+        Text* bonus;
+        bool earned;
+    } missed[] = {{_ui.rewardBadgeKill.get(), _ui.rewardKillBonus.get(), earned("kill")},
+                  {_ui.rewardBadgeLoot.get(), _ui.rewardLootBonus.get(), earned("loot")},
+                  {_ui.rewardBadgeTime.get(), _ui.rewardTimeBonus.get(), earned("time")}};
+    for (const auto& m : missed)
+        if (!m.earned) ShowUnearnedBadge(m.badge, m.bonus, _ui.unearnedBadgeAlpha);
 
     Invoke("ShowRewardKill", 0.5f);
 

@@ -338,6 +338,57 @@ TEST_F(BotPacks, GoesForAPackItNeedsOnlyWhenTheWayToItIsRoad) {
     EXPECT_EQ(target.z, 30);
 }
 
+TEST_F(BotPacks, ADriverWhoNeverTakesFuelPassesFuelPacksOutOfReach) {
+    // road from x = -4 to 18; the sphere reaches 3 m, a pack's trigger 1.2 m
+    GameObject* ground = GameObject::Create("Road");
+    ground->transform()->SetPosition({7, -0.5f, 20});
+    ground->AddComponent<BoxCollider>(Vector3(22, 1, 80));
+    const Vector3 car{0, 0.7f, 0};
+    auto pack = [](game::Supplement::Type type, Vector3 at) {
+        GameObject* g = GameObject::Create("Pack");
+        g->tag = "Supplement";
+        g->transform()->SetPosition(at);
+        g->AddComponent<SphereCollider>(1.2f)->SetIsTrigger(true);
+        g->AddComponent<game::Supplement>()->type = type;
+        return g;
+    };
+    constexpr float kReach = 3 + 1.2f;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<game::Supplement::Type, Vector3>> packs;
+        bool swerves;
+        float side; // sign of the x passed at, 0: either
+    } cases[] = {
+        {"in the lane, right of the line", {{game::Supplement::Type::Fuel, {4, 0, 25}}}, true, -1},
+        {"in the lane, left of the line", {{game::Supplement::Type::Fuel, {-2, 0, 25}}}, true, 1},
+        {"no ground on the centre's side: the other", {{game::Supplement::Type::Fuel, {1, 0, 25}}}, true, 1},
+        {"beside, still within reach", {{game::Supplement::Type::Fuel, {1, 0, -2}}}, true, 0},
+        {"out of the lane", {{game::Supplement::Type::Fuel, {12, 0, 20}}}, false, 0},
+        {"another kind", {{game::Supplement::Type::Loot, {0, 0, 20}}}, false, 0},
+        {"too far ahead yet", {{game::Supplement::Type::Fuel, {0, 0, 75}}}, false, 0},
+        {"a second pack where the first is passed",
+         {{game::Supplement::Type::Fuel, {2, 0, 20}}, {game::Supplement::Type::Fuel, {8, 0, 40}}}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GameObject*> made;
+        for (auto [type, at] : c.packs) made.push_back(pack(type, at));
+        Bot bot;
+        Vector3 nearest;
+        float aside = 0;
+        ASSERT_EQ(bot.FindFuelPack(car, nearest, aside), c.swerves);
+        if (c.swerves) {
+            for (auto [type, at] : c.packs) EXPECT_GE(std::abs(aside - at.x), kReach) << "clear of the pack at " << at.x;
+            EXPECT_GE(aside, -4) << "on the road";
+            if (c.side != 0) {
+                EXPECT_GT(aside * c.side, 0);
+            }
+            EXPECT_GT(Bot::SteerTo(car, {0, 0, 8}, aside, nearest.z).x * aside, 0) << "steers that way";
+        }
+        for (GameObject* g : made) DestroyImmediate(g);
+    }
+}
+
 } // namespace
 
 namespace {

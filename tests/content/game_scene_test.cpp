@@ -494,7 +494,7 @@ TEST_F(GameSceneTest, TheEndPanelsPartsStayApartAndTheirTextsFitInEnglishAndGerm
     }
 
     // the game-over card: title, the reason, the reward and its buttons, apart
-    const std::vector<std::string> over = {"Title", "Reason", "Reward", "ReplayButton", "ExitButton"};
+    const std::vector<std::string> over = {"Title", "Reason", "Reward", "ReplayButton", "ExitButton", "WatchButton"};
     const Rect overCard = RectOf("GameOverPanel/Card");
     for (size_t i = 0; i < over.size(); ++i) {
         const Rect a = RectOf("GameOverPanel/Card/" + over[i]);
@@ -805,6 +805,97 @@ TEST_F(GameSceneTest, TheBossHoversClearOfTheHudBarsThroughItsGunPass) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A finish with one badge earned, as the player sees the card: the earned badge pops to full
+// opacity, the missed ones stay readable but dimmed, with their requirement and a "not
+// earned" mark for the amount; and the exit hint of a player who never upgraded runs under
+// the badges' and the other buttons' texts.
+TEST_F(GameSceneTest, TheFinishCardDimsTheBadgesMissedAndItsExitHintPassesUnderTheTexts) {
+    game::Data::Player().upgradeCount = 0;
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    GameController::killCount = 10;
+    GameController::zombieTotal = 10;
+    GameController::lootCount = 0;
+    GameController::lootTotal = 3;
+    gc->_ui.deadBar->SetFillAmount(0.95f);
+    gc->Finish();
+    ASSERT_EQ(gc->badgesEarned, std::vector<std::string>{"kill"});
+    Tick(60 * 3);
+
+    const std::string card = "FinishPanel/Card/";
+    auto alpha = [&](const std::string& badge) { return UnderCanvas(card + badge)->GetComponent<CanvasGroup>()->alpha(); };
+    auto shown = [&](const std::string& path) { return UnderCanvas(card + path)->activeInHierarchy(); };
+    EXPECT_EQ(alpha("BadgeKill"), 1);
+    EXPECT_TRUE(shown("BadgeKill/KillBonus"));
+    EXPECT_FALSE(shown("BadgeKill/NotEarned"));
+    EXPECT_EQ(alpha("BadgeVip"), 1);
+    const std::string requirement = RunRewards::Requirement(GameController::gameProfile->bonusRequirement);
+    for (const char* badge : {"BadgeLoot", "BadgeTime"}) {
+        SCOPED_TRACE(badge);
+        EXPECT_GT(alpha(badge), 0.2f) << "readable";
+        EXPECT_LT(alpha(badge), 0.6f) << "not to be taken for earned";
+        EXPECT_TRUE(shown(std::string(badge) + "/NotEarned"));
+        EXPECT_FALSE(shown(std::string(badge) + (badge == std::string("BadgeLoot") ? "/LootBonus" : "/TimeBonus")));
+        const std::string sentence = UnderCanvas(card + badge + "/Requirement")->GetComponent<Text>()->plainText();
+        EXPECT_NE(sentence.find(requirement), std::string::npos) << sentence;
+    }
+    for (const auto& [language, words] : {std::pair{"en", "NOT EARNED"}, std::pair{"de", "NICHT ERREICHT"}}) {
+        ASSERT_TRUE(Localization::Get().SetLanguage(language));
+        Tick(1);
+        EXPECT_EQ(UnderCanvas(card + "BadgeLoot/NotEarned")->GetComponent<Text>()->plainText(), words);
+        ExpectTextsFit("FinishPanel", language);
+    }
+    ASSERT_TRUE(Localization::Get().SetLanguage("en"));
+
+    // the hint is on, grown past its button; everything drawn after it keeps its text on top
+    Image* hint = gc->_ui.exitHighLight.get();
+    ASSERT_TRUE(hint->gameObject()->activeInHierarchy());
+    EXPECT_GT(hint->transform()->localScale().x, 1);
+    std::vector<UIDrawItem> items;
+    Canvas::CollectAllDrawLists(items);
+    const auto at = std::find_if(items.begin(), items.end(), [&](const UIDrawItem& i) { return i.source == hint; });
+    ASSERT_NE(at, items.end()) << "the hint is drawn";
+    for (const char* over : {"BadgeKill", "BadgeLoot", "BadgeTime", "BadgeVip", "ReplayButton", "NextButton"})
+        for (Text* t : UnderCanvas(card + over)->GetComponentsInChildren<Text>()) {
+            const auto text = std::find_if(items.begin(), items.end(), [&](const UIDrawItem& i) { return i.source == t; });
+            if (text != items.end()) {
+                EXPECT_GT(text - at, 0) << over << "/" << t->gameObject()->name;
+            }
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The wreck may still be hit once the run is over; no damage number floats over the panel.
+TEST_F(GameSceneTest, AWreckHitAfterTheGameOverPutsNoDamageNumbersOverThePanel) {
+    GameController::gameProfile = game::GameProfiles::Find("1.1");
+    SceneManager::LoadSceneNow("Game");
+    Tick(2);
+    GameController* gc = GameController::Instance;
+    ASSERT_NE(gc, nullptr);
+    auto numbers = [] {
+        GameObject* layer = GameObject::Find("FloatingNumbers");
+        return layer ? layer->GetComponentsInChildren<FloatingNumber>().size() : size_t{0};
+    };
+    game::Vehicle::ApplyDamage(5.0f);
+    game::Vehicle::ApplyDamage(40.0f);
+    const size_t during = numbers();
+    EXPECT_EQ(during, 2u) << "hits in the run show their numbers, small and big";
+    gc->GameOver();
+    game::Vehicle::ApplyDamage(5.0f);
+    game::Vehicle::ApplyDamage(40.0f);
+    EXPECT_EQ(numbers(), during);
 }
 
 } // namespace

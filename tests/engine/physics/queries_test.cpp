@@ -186,6 +186,31 @@ TEST_F(QueryTest, BoxCastAllReportsEachColliderOnceAndSkipsStartOverlaps) {
     EXPECT_EQ(hits[0].transform, body->transform());
 }
 
+// Candidates whose boxes the sweep enters only beyond the nearest hit so far are passed
+// over; whatever order they come in, the nearest is found, and each one in the list,
+// down to one the swept box only grazes.
+TEST_F(QueryTest, SweepsFindTheNearestOfManyCandidatesInAnyOrder) {
+    int posts = 0;
+    for (int i = 0; i < 30; ++i, ++posts) StaticBox("Post", {40, 1, 8 + static_cast<float>((i * 17) % 30)}, {1, 1, 0.5f});
+    // a plank across the way, turned so that its box begins before the nearest post does
+    // but its own surface lies beyond
+    GameObject* plank = StaticBox("Plank", {41.5f, 1, 9}, {0.1f, 1, 4});
+    plank->transform()->SetRotation(Quaternion::Euler(0, 60, 0));
+    Tick();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::BoxCast({40, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, hit, Quaternion::identity(), 60));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Post");
+    EXPECT_NEAR(hit.point.z, 7.75f, 0.05f);
+    EXPECT_EQ(Physics::BoxCastAll({40, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, Quaternion::identity(), 60).size(),
+              static_cast<size_t>(posts + 1));
+
+    // a post the swept box clips by 5 cm at its edge, nearer than the rest
+    StaticBox("Graze", {40.65f, 1, 5}, {1, 1, 0.5f});
+    Tick();
+    ASSERT_TRUE(Physics::BoxCast({40, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, hit, Quaternion::identity(), 60));
+    EXPECT_EQ(hit.collider->gameObject()->name, "Graze");
+}
+
 TEST_F(QueryTest, SphereCastStopsAtRadius) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, hit));

@@ -272,12 +272,13 @@ TEST_F(ZombieWorld, VomitsOnceFromFortyMetres) {
 TEST_F(ZombieWorld, RunOverFromAboveDies) {
     PlaceCar(0);
     Zombie* z = Spawn({0, 0, 10});
+    Character* character = z->character.get(); // the zombie goes when its body dies
     Tick();
     z->playerCollisionEntered = true; // the body lies under the vehicle
     // the vehicle's body more than 0.5 m above its feet
     car->transform()->SetPosition({0, 1.2f, z->transform()->position().z});
     Tick();
-    EXPECT_TRUE(z->character->isDead);
+    EXPECT_TRUE(character->isDead);
     EXPECT_EQ(GameController::killCount, 1);
 }
 
