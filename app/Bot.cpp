@@ -167,6 +167,7 @@ bool Bot::FindFuelPack(Vector3 position, Vector3& pack, float& aside) {
     const SphereCollider* sphere = vehicle ? vehicle->supplementSphereCollider.get() : nullptr;
     const float reach = (sphere ? sphere->radius() : 3.0f) + 1.2f;
     const float clearance = reach + kFuelPackClearance;
+    fuelClearance_ = clearance;
     // the stretch of x the car covers from where it is back to the centre line
     const float lo = std::min(position.x, 0.0f), hi = std::max(position.x, 0.0f);
     float best = kLook;
@@ -226,6 +227,11 @@ bool Bot::FindFuelPack(Vector3 position, Vector3& pack, float& aside) {
     return false;
 }
 
+bool Bot::FuelPackNear(float x) const {
+    return std::any_of(fuelPacksX_.begin(), fuelPacksX_.end(),
+                       [&](float px) { return std::abs(px - x) < fuelClearance_; });
+}
+
 void Bot::Attach(Runtime& runtime) {
     Input::SetGamepadConnected(true);
     runtime.AddHook(Phase::FrameStart, [this] { Step(); });
@@ -256,11 +262,16 @@ void Bot::Step() {
             Vector3 pack, mine, fuelPack;
             float aside = 0, fuelAside = 0;
             const bool seeking = style_.seekPacks && FindPack(body->position(), pack);
+            const bool passing = !style_.seekPacks && FindFuelPack(body->position(), fuelPack, fuelAside);
             // a mine in the way comes first: round it, then back to the line
-            if (FindMine(body->position(), mine, aside))
+            if (FindMine(body->position(), mine, aside)) {
+                // a driver who never takes fuel rounds it on the other side when a fuel pack lies on this one
+                const float other = 2 * mine.x - aside;
+                if (!style_.seekPacks && FuelPackNear(aside) && !FuelPackNear(other)) aside = other;
                 stick = SteerTo(body->position(), body->velocity(), aside, mine.z);
-            // a driver who never takes fuel passes the fuel packs by
-            else if (!style_.seekPacks && FindFuelPack(body->position(), fuelPack, fuelAside))
+            }
+            // and passes the fuel packs by
+            else if (passing)
                 stick = SteerTo(body->position(), body->velocity(), fuelAside, fuelPack.z);
             // the pick-up reach takes a pack from a metre and a half away: keep that much nearer the centre
             else if (seeking)

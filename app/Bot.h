@@ -113,7 +113,11 @@ private:
         engine::Vector2 screen;
     };
     std::vector<engine::Collider*> nearby_;
+    /// the x of the fuel packs FindFuelPack saw ahead, and how far off them it keeps
     std::vector<float> fuelPacksX_;
+    float fuelClearance_ = 0;
+    /// whether a fuel pack FindFuelPack saw would be touched at x
+    bool FuelPackNear(float x) const;
     std::vector<Candidate> candidates_;
     int aimedFrames_ = 0;
     float stuckTime_ = 0;
