@@ -124,8 +124,8 @@ TEST_F(Roster_, ASheetWithAMissingAttributeANegativeCostOrAnUnknownSkillIsRefuse
         std::string from, to, expect;
     };
     for (const Case& c : {Case{"{\"type\": 2, \"value\": 4},", "", "maxAttributeList"},
-                          Case{"\"unlockCost\": 1000", "\"unlockCost\": -5", "unlockCost: negative"},
-                          Case{"\"unlockCost\": 1000", "\"unlockCost\": -9223372036854775808", "unlockCost: out of range"},
+                          Case{"\"unlockCost\": 600", "\"unlockCost\": -5", "unlockCost: negative"},
+                          Case{"\"unlockCost\": 600", "\"unlockCost\": -9223372036854775808", "unlockCost: out of range"},
                           Case{"\"kind\": \"rocket\"", "\"kind\": \"laser\"", "skill.kind: unknown kind \"laser\""},
                           Case{"\"kind\": \"rocket\",", "", "kind: missing"},
                           Case{"\"rockets\": 20, ", "", "skill.variants[1].rockets: missing"},
