@@ -179,7 +179,7 @@ int PlayInWindow(Window& window, const std::string& startScene, int frames, cons
         float dt = 1.0f / 60.0f;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            dt = Time::QuantizeFrameTime(std::chrono::duration<float>(now - last).count());
             last = now;
         }
         auto work = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include "engine/core/Time.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -9,6 +10,13 @@ const auto processStart = std::chrono::steady_clock::now();
 
 float Time::realtimeSinceStartup() {
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - processStart).count();
+}
+
+float Time::QuantizeFrameTime(float seconds) {
+    if (!(seconds > 0)) return 0;
+    // beyond a second nothing is kept of it (a frame takes at most maximumDeltaTime)
+    if (seconds > 1) return 1;
+    return static_cast<float>(std::round(static_cast<double>(seconds) * kFrameTimeSteps) / kFrameTimeSteps);
 }
 
 void Time::Reset() {

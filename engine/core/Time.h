@@ -27,6 +27,11 @@ struct Time {
     static inline bool inFixedTimeStep = false;
     /// seconds since process start, wall clock
     static float realtimeSinceStartup();
+    /// A frame time measured from a clock is taken in steps of 1/kFrameTimeSteps s (about
+    /// 15 microseconds) before a frame runs with it: a replay keeps such a time in a byte or
+    /// two, and plays the very value the run had.
+    static constexpr int kFrameTimeSteps = 65536;
+    static float QuantizeFrameTime(float seconds);
 
     static void Reset();
 };

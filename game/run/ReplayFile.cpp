@@ -1,5 +1,7 @@
 #include "game/run/ReplayFile.h"
 
+#include "engine/core/Time.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,11 +36,15 @@ constexpr uint32_t kCountInByte = 127;
 
 /// Pointer positions and axis values are whole steps of the input layer (it quantises what
 /// it is given), written as the change in steps from the channel's previous value: a small
-/// move is a byte. The frame time is written as the XOR of its bits with the previous one.
+/// move is a byte. A frame time that is a whole number of the clock's steps (a windowed
+/// run's) is written as the change in steps from the last such time, any other (a fixed
+/// step, a time cut to the longest frame) as its bits; one the same as the frame before
+/// costs nothing.
 struct Channels {
     std::array<int64_t, static_cast<size_t>(engine::GamepadAxis::Count)> axis{};
     std::array<std::array<int64_t, 2>, kMaxFinger + 2> pointer{};
     uint32_t dt = 0;
+    int64_t dtSteps = 0;
     std::array<int64_t, 2>& Pointer(int id) { return pointer[static_cast<size_t>(id + 1)]; }
 };
 /// the furthest a pointer can be from the origin, pixels
@@ -330,7 +336,18 @@ std::string Payload(const Replay& rep) {
         const size_t n = f.events.size();
         w.U8(static_cast<uint8_t>((same ? kSameTime : 0) | (std::min<size_t>(n, kCountInByte) << 1)));
         if (n >= kCountInByte) w.Var(n - kCountInByte);
-        if (!same) w.F32(f.dt);
+        if (!same) {
+            const double steps = static_cast<double>(f.dt) * engine::Time::kFrameTimeSteps;
+            if (f.dt >= 0 && f.dt <= kReplayMaxFrameTime && steps == std::floor(steps)) {
+                // even: the change in steps
+                const auto n = static_cast<int64_t>(steps);
+                w.Var(static_cast<uint64_t>(((n - ch.dtSteps) << 1) ^ ((n - ch.dtSteps) >> 63)) << 1);
+                ch.dtSteps = n;
+            } else {
+                w.Var(1);
+                w.F32(f.dt);
+            }
+        }
         ch.dt = bits;
         for (const ReplayEvent& e : f.events) WriteEvent(w, e, ch);
     }
@@ -423,7 +440,20 @@ bool ReadPayload(Reader& r, Replay& rep) {
         if (head & kSameTime) {
             f.dt = std::bit_cast<float>(ch.dt);
         } else {
-            f.dt = r.F32("a frame time");
+            const uint64_t tag = r.Var();
+            if (tag == 1) {
+                f.dt = r.F32("a frame time");
+            } else if (tag & 1) {
+                return r.Fail("frame " + std::to_string(i) + " has an unknown kind of frame time");
+            } else {
+                const uint64_t z = tag >> 1;
+                const auto d = static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+                constexpr int64_t kMaxSteps = static_cast<int64_t>(kReplayMaxFrameTime) * engine::Time::kFrameTimeSteps;
+                if (d < -kMaxSteps || d > kMaxSteps || ch.dtSteps + d < 0 || ch.dtSteps + d > kMaxSteps)
+                    return r.Fail("frame " + std::to_string(i) + " has an impossible frame time");
+                ch.dtSteps += d;
+                f.dt = static_cast<float>(static_cast<double>(ch.dtSteps) / engine::Time::kFrameTimeSteps);
+            }
             ch.dt = std::bit_cast<uint32_t>(f.dt);
         }
         if (!r.ok()) return false;

@@ -78,7 +78,7 @@ struct ReplaySetting {
 };
 
 struct Replay {
-    static constexpr uint16_t kFormatVersion = 4;
+    static constexpr uint16_t kFormatVersion = 5;
     static constexpr uint32_t kCheckpointFrames = 60;
 
     std::string gameVersion;

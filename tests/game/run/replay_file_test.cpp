@@ -1,5 +1,7 @@
 #include "game/run/ReplayFile.h"
 
+#include "engine/core/Time.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -144,6 +146,30 @@ TEST(ReplayFile, RunsOfEveryLengthReadBackBitForBit) {
         ASSERT_TRUE(read.replay) << read.error;
         ExpectSame(run, *read.replay);
     }
+}
+
+TEST(ReplayFile, AWindowsFrameTimesReadBackExactlyInAboutAByteEach) {
+    // a minute at a wavering 60 Hz as the window's clock gives it, with now and then a
+    // frame cut to the longest and a stretch at the fixed step of a headless run
+    Replay run = Header();
+    for (int i = 0; i < 3600; ++i) {
+        float dt = engine::Time::QuantizeFrameTime(1.0f / 60 + 0.003f * std::sin(i * 0.7f));
+        if (i % 500 == 7) dt = 1.0f / 3;
+        if (i >= 2000 && i < 2300) dt = 1.0f / 60;
+        run.frames.push_back({dt, {}});
+    }
+    const std::string bytes = game::WriteReplay(run);
+    const game::ReplayRead read = game::ReadReplay(bytes);
+    ASSERT_TRUE(read.replay) << read.error;
+    ASSERT_EQ(read.replay->frames.size(), run.frames.size());
+    for (size_t i = 0; i < run.frames.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(read.replay->frames[i].dt), std::bit_cast<uint32_t>(run.frames[i].dt)) << i;
+    EXPECT_LT(bytes.size() - game::WriteReplay(Header()).size(), 3600u * 3 / 2);
+
+    using engine::Time;
+    for (auto [given, kept] : {std::pair{-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {5.0f, 1.0f},
+                               {1.0f / 65536 * 0.4f, 0.0f}, {1.0f / 65536 * 0.6f, 1.0f / 65536}})
+        EXPECT_EQ(Time::QuantizeFrameTime(given), kept) << given;
 }
 
 TEST(ReplayFile, TheSmallestFrameTimeAndTheInputLayersExtremesSurvive) {
