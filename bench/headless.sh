@@ -35,17 +35,9 @@ for ((i = 0; i < runs; i++)); do
   results+="$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $(awk -v p="$played" -v w="$wall" 'BEGIN { print p / w }') $played"$'\n'
 done
 
-column() {
-  local k=$1 name=$2 unit=$3
-  awk -v k="$k" 'NF { print $k }' <<<"$results" | sort -g | awk -v name="$name" -v unit="$unit" '
-    { v[NR] = $1 }
-    END {
-      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%-26s median %8.3f %s   min %8.3f   max %8.3f   (%d runs)\n", name, m, unit, v[1], v[NR], NR
-    }'
-}
+source bench/support/spread.sh
 echo "deadline sim ${opts[*]}, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)${CPU:+, pinned to CPU $CPU}"
-column 4 "seconds played" s
-column 1 "process (launch-exit)" s
-column 2 "CPU time (user+sys)" s
-column 3 "real-time factor" x
+spread "$results" 4 "seconds played" s
+spread "$results" 1 "process (launch-exit)" s
+spread "$results" 2 "CPU time (user+sys)" s
+spread "$results" 3 "real-time factor" x

@@ -45,18 +45,10 @@ export pin_text="${pin[*]}"
 
 results=$(xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$(declare -p pin); $(declare -f inner); inner \"\$@\"" inner "$@")
 
-column() {
-  local k=$1 name=$2 unit=$3
-  awk -v k="$k" '{print $k}' <<<"$results" | sort -g | awk -v name="$name" -v unit="$unit" '
-    { v[NR] = $1 }
-    END {
-      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%-22s median %7.3f %s   min %7.3f   max %7.3f   (%d runs)\n", name, m, unit, v[1], v[NR], NR
-    }'
-}
+source bench/support/spread.sh
 echo "deadline start-up, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)${CPU:+, pinned to CPU $CPU}"
-column 1 "window open" s
-column 2 "scene built" s
-column 3 "first frame shown" s
-column 4 "main thread CPU then" s
-column 5 "process (launch-exit)" ms
+spread "$results" 1 "window open" s
+spread "$results" 2 "scene built" s
+spread "$results" 3 "first frame shown" s
+spread "$results" 4 "main thread CPU then" s
+spread "$results" 5 "process (launch-exit)" ms

@@ -14,6 +14,8 @@
 
 #include <bit>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 using deadline::app::ReplayCheck;
 using deadline::app::VerifyReplay;
@@ -38,6 +40,35 @@ const game::Replay& Recorded() {
 ReplayCheck Verify(const game::Replay& r) {
     testing_support::TempDataDir scratch;
     return VerifyReplay(r);
+}
+
+/// a replay file read back, or nothing (with the reason as a failure)
+std::optional<game::Replay> ReadBack(const std::string& file) {
+    const auto bytes = engine::FileUtil::ReadFile(file);
+    if (!bytes) {
+        ADD_FAILURE() << "no replay file " << file;
+        return std::nullopt;
+    }
+    game::ReplayRead read = game::ReadReplay(*bytes);
+    if (!read.replay) ADD_FAILURE() << read.error;
+    return std::move(read.replay);
+}
+
+/// from the world menu to the campaign's stage map, by its own buttons
+testing::AssertionResult OpenCampaign(menu_test::MenuDriver& d) {
+    d.Open("World");
+    d.Seconds(0.7f);
+    if (!d.Click("Canvas/Modes/Main/Buttons/Campaign")) return testing::AssertionFailure() << "no Campaign button";
+    d.Seconds(0.7f);
+    return testing::AssertionSuccess();
+}
+
+/// a stage of the first map pressed on the stage map, until the game scene runs
+testing::AssertionResult StartFromMap(menu_test::MenuDriver& d, const std::string& stage) {
+    if (!d.Click("Canvas/Modes/Campaign/Maps/1/List/" + stage + "/StageButton"))
+        return testing::AssertionFailure() << "no button for " << stage;
+    if (!d.TickUntil([&] { return d.Scene() == "Game"; }, 120)) return testing::AssertionFailure() << "no game scene";
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -148,14 +179,10 @@ TEST(Replay, ARunEnteredFromTheStageMapAndWatchedAtOnceVerifies) {
     game::Replay rec;
     {
         menu_test::MenuDriver d;
-        d.Open("World");
-        d.Seconds(0.7f);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
-        d.Seconds(0.7f);
+        ASSERT_TRUE(OpenCampaign(d));
         engine::Input::SetKey(engine::Key::W, true);
         engine::Input::SetKey(engine::Key::D, true);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
-        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        ASSERT_TRUE(StartFromMap(d, "1.1"));
         ASSERT_TRUE(d.TickUntil([] { return game::GameController::isGameover; }, 60 * 60)) << "off the road";
         const std::string watch = "Canvas/GameOverPanel/Card/WatchButton";
         ASSERT_TRUE(d.TickUntil([&] { return engine::GameObject::Find(watch) != nullptr; }, 120));
@@ -169,11 +196,9 @@ TEST(Replay, ARunEnteredFromTheStageMapAndWatchedAtOnceVerifies) {
         const std::string file = game::ReplayRecorder::Flush();
         ASSERT_FALSE(file.empty());
         EXPECT_EQ(game::ReplayRecorder::Flush(), file) << "written once";
-        const auto bytes = engine::FileUtil::ReadFile(file);
-        ASSERT_TRUE(bytes);
-        game::ReplayRead read = game::ReadReplay(*bytes);
-        ASSERT_TRUE(read.replay) << read.error;
-        rec = std::move(*read.replay);
+        std::optional<game::Replay> read = ReadBack(file);
+        ASSERT_TRUE(read);
+        rec = std::move(*read);
     }
     EXPECT_TRUE(rec.outcome.gameOver);
     bool w = false, d = false;
@@ -193,20 +218,14 @@ TEST(Replay, ABotRunEnteredFromTheStageMapVerifiesWhereTheMenuWasNeverBuilt) {
     game::Replay rec;
     {
         menu_test::MenuDriver d;
-        d.Open("World");
-        d.Seconds(0.7f);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
-        d.Seconds(0.7f);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
-        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        ASSERT_TRUE(OpenCampaign(d));
+        ASSERT_TRUE(StartFromMap(d, "1.1"));
         deadline::app::Bot bot;
         bot.Attach(*d.runtime);
         ASSERT_TRUE(d.TickUntil([] { return !game::ReplayRecorder::lastFile.empty(); }, 60 * 60 * 4));
-        const auto bytes = engine::FileUtil::ReadFile(game::ReplayRecorder::lastFile);
-        ASSERT_TRUE(bytes);
-        game::ReplayRead read = game::ReadReplay(*bytes);
-        ASSERT_TRUE(read.replay) << read.error;
-        rec = std::move(*read.replay);
+        std::optional<game::Replay> read = ReadBack(game::ReplayRecorder::lastFile);
+        ASSERT_TRUE(read);
+        rec = std::move(*read);
     }
     // the bot mostly gets through 1.1, but near the line it can lose the last of its health
     EXPECT_TRUE(rec.outcome.finished || rec.outcome.gameOver) << "the whole run, to its end";
@@ -220,12 +239,8 @@ TEST(Replay, TheNextStageOfTheSameSessionVerifies) {
     game::Replay rec;
     {
         menu_test::MenuDriver d;
-        d.Open("World");
-        d.Seconds(0.7f);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Main/Buttons/Campaign"));
-        d.Seconds(0.7f);
-        ASSERT_TRUE(d.Click("Canvas/Modes/Campaign/Maps/1/List/1.1/StageButton"));
-        ASSERT_TRUE(d.TickUntil([&] { return d.Scene() == "Game"; }, 120));
+        ASSERT_TRUE(OpenCampaign(d));
+        ASSERT_TRUE(StartFromMap(d, "1.1"));
         deadline::app::Bot bot;
         bot.Attach(*d.runtime);
         const std::string next = "Canvas/FinishPanel/Card/NextButton";
@@ -237,11 +252,9 @@ TEST(Replay, TheNextStageOfTheSameSessionVerifies) {
         ASSERT_TRUE(d.TickUntil([] { return game::GameController::gameProfile && game::GameController::gameProfile->name == "1.2"; }, 120));
         ASSERT_TRUE(d.TickUntil([&] { return game::ReplayRecorder::lastFile != first && !game::ReplayRecorder::lastFile.empty(); },
                                 60 * 60 * 4));
-        const auto bytes = engine::FileUtil::ReadFile(game::ReplayRecorder::lastFile);
-        ASSERT_TRUE(bytes);
-        game::ReplayRead read = game::ReadReplay(*bytes);
-        ASSERT_TRUE(read.replay) << read.error;
-        rec = std::move(*read.replay);
+        std::optional<game::Replay> read = ReadBack(game::ReplayRecorder::lastFile);
+        ASSERT_TRUE(read);
+        rec = std::move(*read);
     }
     EXPECT_EQ(rec.stage, "1.2");
     const ReplayCheck check = Verify(rec);
