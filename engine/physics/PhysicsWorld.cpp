@@ -181,10 +181,14 @@ btTransform BodyFrame(const Rigidbody* rb, Vector3 objPos, Quaternion objRot) {
 }
 
 bool FrameFinite(const btTransform& t) {
+    // a basis made from a quaternion is finite exactly when its rotation is, and reading
+    // the nine entries is far cheaper than taking the rotation out of them
     const btVector3& o = t.getOrigin();
-    btQuaternion q = t.getRotation();
-    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
-           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+    const btMatrix3x3& m = t.getBasis();
+    bool finite = std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z());
+    for (int i = 0; i < 3; ++i)
+        finite = finite && std::isfinite(m[i].x()) && std::isfinite(m[i].y()) && std::isfinite(m[i].z());
+    return finite;
 }
 
 /// the nearest enabled Rigidbody at or above `t` that the world knows
