@@ -96,8 +96,18 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
             return s->gameObject() && !s->IsDestroyPending() && within(*s);
         }))
         return false;
-    Physics::OverlapSphereNonAlloc(position + Vector3{0, 0, kLook / 2}, kLook / 2, nearby_, ~0,
-                                   QueryTriggerInteraction::Collide);
+    // packs are triggers: the road and the scenery in reach need no contact test, unless a
+    // pack has a solid collider too
+    const bool solidPack = std::any_of(all.begin(), all.end(), [](const game::Supplement* s) {
+        if (!s->gameObject()) return false;
+        const auto colliders = s->gameObject()->GetComponents<Collider>();
+        return std::any_of(colliders.begin(), colliders.end(), [](const Collider* c) { return !c->isTrigger(); });
+    });
+    const Vector3 centre = position + Vector3{0, 0, kLook / 2};
+    if (solidPack)
+        Physics::OverlapSphereNonAlloc(centre, kLook / 2, nearby_, ~0, QueryTriggerInteraction::Collide);
+    else
+        Physics::OverlapSphereTriggersNonAlloc(centre, kLook / 2, nearby_);
     // a pack that restores a resource running low comes before loot
     float best = 2 * kLook;
     for (Collider* c : nearby_) {
@@ -380,13 +390,14 @@ void Bot::Aim() {
                                        1 << game::Character::kAliveLayer);
         candidates_.clear();
         for (Collider* col : nearby_) {
-            auto* body = col->GetComponentInParent<game::Character>();
-            if (!body || body->isDead || body->health <= 0) continue;
+            // where it is rules out most, and costs less than finding its body
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
             if (reserve > 0 && (keepForBoss || at.z > from.z + kBossStageZombieRange ||
                                 std::abs(at.x - from.x) > kBossStageLane))
                 continue;
+            auto* body = col->GetComponentInParent<game::Character>();
+            if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())
