@@ -96,18 +96,23 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
             return s->gameObject() && !s->IsDestroyPending() && within(*s);
         }))
         return false;
-    // packs are triggers: the road and the scenery in reach need no contact test, unless a
-    // pack has a solid collider too
-    const bool solidPack = std::any_of(all.begin(), all.end(), [](const game::Supplement* s) {
-        if (!s->gameObject()) return false;
-        const auto colliders = s->gameObject()->GetComponents<Collider>();
-        return std::any_of(colliders.begin(), colliders.end(), [](const Collider* c) { return !c->isTrigger(); });
-    });
+    // Packs are triggers on a layer or two: the road, the scenery and the zombies' bones in
+    // reach need no contact test. The layers are those the physics world last saw; a pack
+    // with a solid collider too is looked for among everything.
+    bool solidPack = false;
+    uint32_t packLayers = 0;
+    for (const game::Supplement* s : all) {
+        if (!s->gameObject()) continue;
+        for (const Collider* c : s->gameObject()->GetComponents<Collider>()) {
+            solidPack |= !c->isTrigger();
+            packLayers |= 1u << c->cachedLayer;
+        }
+    }
     const Vector3 centre = position + Vector3{0, 0, kLook / 2};
     if (solidPack)
         Physics::OverlapSphereNonAlloc(centre, kLook / 2, nearby_, ~0, QueryTriggerInteraction::Collide);
     else
-        Physics::OverlapSphereTriggersNonAlloc(centre, kLook / 2, nearby_);
+        Physics::OverlapSphereTriggersNonAlloc(centre, kLook / 2, nearby_, static_cast<int>(packLayers));
     // a pack that restores a resource running low comes before loot
     float best = 2 * kLook;
     for (Collider* c : nearby_) {
