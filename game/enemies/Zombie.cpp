@@ -258,6 +258,8 @@ void Zombie::CharacterDead(bool) {
     CancelInvoke("AttackPlayer");
     if (vomit)
         for (auto* ps : vomit->GetComponentsInChildren<ParticleSystem>()) ps->Stop();
+    // a clinger's remains go off the vehicle rather than riding on it
+    if (state == State::Hang && character) character->ThrowOff(ThrowOffVelocity());
 
     bool counts = true;
     if (character && character->deadCase == 1) {
@@ -266,6 +268,15 @@ void Zombie::CharacterDead(bool) {
     }
     if (counts) CountKill();
     Destroy(this);
+}
+
+Vector3 Zombie::ThrowOffVelocity() const {
+    Rigidbody* body = VehicleBody();
+    if (!body) return {};
+    Vector3 right = body->transform()->rotation() * Vector3::right();
+    right = Vector3{right.x, 0, right.z}.normalized();
+    float side = Vector3::Dot(transform()->position() - body->position(), right) < 0 ? -1.0f : 1.0f;
+    return body->velocity() + right * (side * kThrowSide) + Vector3::up() * kThrowUp;
 }
 
 void Zombie::CountKill() {

@@ -136,10 +136,8 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
     EXPECT_EQ(body->GetComponent<SpringJoint>(), nullptr) << "and lets go of the vehicle";
     EXPECT_EQ(GameController::killCount, 1);
     auto* hips = body->transform()->Find("Hips")->gameObject();
-    EXPECT_EQ(hips->layer, Character::kDeadLayer);
-    // whether remains lying across the roof of a vehicle driving straight slide off is a
-    // matter of how they fell; a bend (half a g for a second and a half) throws them
-    // off, and they lie on the road
+    EXPECT_EQ(hips->layer, Character::kClingLayer) << "the remains pass through the vehicle on their way off";
+    // in a bend (half a g for a second and a half) too they come off and lie on the road
     float heading = 0;
     for (int i = 0; i < 200; ++i) {
         if (i < 90) heading += 0.625f * frameTime;
@@ -147,6 +145,7 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
         Tick();
     }
     EXPECT_LT(hips->transform()->position().y, 0.6f);
+    EXPECT_EQ(hips->layer, Character::kDeadLayer);
     Vector3 apart = car->position() - hips->transform()->position();
     EXPECT_GT(Vector2(apart.x, apart.z).magnitude(), 5) << "left behind by the vehicle";
 }
