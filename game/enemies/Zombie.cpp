@@ -261,8 +261,9 @@ void Zombie::CharacterDead(bool) {
     // a clinger's remains go off the vehicle rather than riding on it
     if (state == State::Hang && character) character->ThrowOff(ThrowOffVelocity());
 
-    bool counts = true;
-    if (character && character->deadCase == 1) {
+    // the pay was reckoned when the run ended: a body that falls after it earns nothing
+    bool counts = !GameController::isFinished && !GameController::isGameover;
+    if (counts && character && character->deadCase == 1) {
         Rigidbody* body = VehicleBody();
         counts = body && Vector3::Distance(transform()->position(), body->position()) < 10;
     }

@@ -238,21 +238,29 @@ TEST_F(ZombieWorld, ATornHangJointKillsAndCounts) {
     EXPECT_EQ(GameController::killCount, 1);
 }
 
-TEST_F(ZombieWorld, ACrushedZombieCountsOnlyNearTheVehicle) {
+TEST_F(ZombieWorld, AKillCountsWhileTheRunLastsAndACrushedOneOnlyNearTheVehicle) {
     struct Case {
         float z;
+        int deadCase;
+        bool finished, gameOver;
         int kills;
-    } cases[] = {{30, 0}, {5, 1}};
+    } cases[] = {{30, 1, false, false, 0}, {5, 1, false, false, 1}, {5, 0, false, false, 1},
+                 {5, 0, true, false, 0},   {5, 0, false, true, 0},  {5, 1, false, true, 0}};
     for (auto c : cases) {
         GameController::killCount = 0;
+        GameController::isFinished = c.finished;
+        GameController::isGameover = c.gameOver;
         PlaceCar(0);
         Zombie* z = Spawn({0, 0, c.z});
         Tick();
-        z->character->deadCase = 1; // as a hard collision leaves it
+        z->character->deadCase = c.deadCase; // 1: as a hard collision leaves it
         z->character->Dead();
         Tick();
-        EXPECT_EQ(GameController::killCount, c.kills) << c.z << " m from the vehicle";
+        EXPECT_EQ(GameController::killCount, c.kills)
+            << c.z << " m from the vehicle, dead case " << c.deadCase << (c.finished ? ", finished" : "")
+            << (c.gameOver ? ", game over" : "");
     }
+    GameController::isFinished = GameController::isGameover = false;
 }
 
 TEST_F(ZombieWorld, VomitsOnceFromFortyMetres) {
