@@ -90,7 +90,7 @@ TEST_F(ChallengeService, ThreeLapsPostThreeLogsAndTheBoardListsThePlayersBest) {
 }
 
 TEST_F(ChallengeService, LapsGoOnWhenTheServiceStopsMidChallenge) {
-    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 4, .laps = 3, .afterLap = [&](const ChallengeLap& l) {
+    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 5, .laps = 3, .afterLap = [&](const ChallengeLap& l) {
         if (l.index == 1) board->Stop();
     }});
     ASSERT_EQ(laps.size(), 3u);
