@@ -194,12 +194,15 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* query;
     int mask;
     bool triggers;
+    bool triggersOnly;
     std::vector<Collider*>& out;
-    OverlapCallback(const btCollisionObject* q, int m, bool t, std::vector<Collider*>& o)
-        : query(q), mask(m), triggers(t), out(o) {}
+    OverlapCallback(const btCollisionObject* q, int m, bool t, bool only, std::vector<Collider*>& o)
+        : query(q), mask(m), triggers(t || only), triggersOnly(only), out(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return o != query && Admit(o, mask, triggers);
+        if (o == query || !Admit(o, mask, triggers)) return false;
+        // a trigger is a body of its own, so one that is not cannot hold one
+        return !triggersOnly || BodyOf(o)->trigger();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -306,15 +309,15 @@ void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion 
 }
 
 void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,
-                           int mask, bool triggers) {
+                           int mask, bool triggers, bool triggersOnly) {
     out.clear();
     if (!origin.IsFinite() || !rotation.IsFinite()) return;
     btCollisionObject query;
     query.setCollisionShape(shape);
     query.setWorldTransform(ToBt(origin, rotation.normalized()));
-    OverlapCallback cb(&query, mask, triggers, out);
+    OverlapCallback cb(&query, mask, triggers, triggersOnly, out);
     bullet()->contactTest(&query, cb);
-    if (btCollisionWorld* q = QueryWorldFor(mask, triggers)) q->contactTest(&query, cb);
+    if (btCollisionWorld* q = QueryWorldFor(mask, cb.triggers)) q->contactTest(&query, cb);
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
 }

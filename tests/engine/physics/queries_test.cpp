@@ -247,6 +247,46 @@ TEST_F(QueryTest, OverlapsFindTouchingCollidersOnly) {
     EXPECT_TRUE(reused.empty());
 }
 
+// The trigger-only overlap answers what the full one answers with its solid colliders left
+// out, in the same order: triggers static, on a moving body and on a layer that touches nothing.
+TEST_F(QueryTest, TriggerOnlyOverlapIsTheFullOneWithoutSolids) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    GameObject* bone = Trigger("Bone", {0.5f, 1, 4}, {0.4f, 0.4f, 0.4f}, 13);
+    bone->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject* pack = DynamicSphere("Pack", {-0.5f, 1, 4}, 0.3f, RigidbodyDef{.useGravity = false});
+    pack->GetComponent<SphereCollider>()->SetIsTrigger(true);
+    Trigger("Far", {0, 1, 30}, {1, 1, 1});
+    Tick();
+
+    struct Case {
+        const char* name;
+        int mask;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"every layer", ~0, {"Zone", "Bone", "Pack"}},
+        {"layer 13", LayerMask::Of(13), {"Bone"}},
+        {"layer 8 holds only a solid", LayerMask::Of(8), {}},
+    };
+    std::vector<Collider*> all, triggers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Physics::OverlapSphereNonAlloc({0, 1, 5}, 6, all, c.mask, QueryTriggerInteraction::Collide);
+        Physics::OverlapSphereTriggersNonAlloc({0, 1, 5}, 6, triggers, c.mask);
+        std::vector<Collider*> expected;
+        for (Collider* col : all)
+            if (col->isTrigger()) expected.push_back(col);
+        EXPECT_EQ(triggers, expected);
+        std::vector<std::string> names;
+        for (Collider* col : triggers) names.push_back(col->gameObject()->name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> sorted = c.expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted);
+    }
+    EXPECT_EQ(Physics::OverlapSphereTriggersNonAlloc({0, 1, 5}, 0, triggers), 0);
+}
+
 TEST_F(QueryTest, QueriesFollowCollidersThatMoveOrLeave) {
     a->transform()->SetPosition({0, 1, 7});
     Tick();
