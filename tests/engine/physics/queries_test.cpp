@@ -211,6 +211,31 @@ TEST_F(QueryTest, SweepsFindTheNearestOfManyCandidatesInAnyOrder) {
     EXPECT_EQ(hit.collider->gameObject()->name, "Graze");
 }
 
+// Of colliders a sweep reaches at the same distance, the nearest-hit sweep answers the one
+// the full list puts first (the order found), whichever order it sweeps them in: twins in
+// one place, and a solid box and a bone (a layer that touches nothing) sharing a place.
+TEST_F(QueryTest, ASweepTellsEquallyNearCollidersApartAsTheFullListDoes) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    StaticBox("Twin", {20, 1, 6}, {1, 1, 1});
+    StaticBox("Twin", {20, 1, 6}, {1, 1, 1});
+    StaticBox("Far", {20, 1, 9}, {1, 1, 1});
+    Trigger("Bone", {30, 1, 6}, {1, 1, 1}, 13)->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    StaticBox("Solid", {30, 1, 6}, {1, 1, 1});
+    Tick();
+    for (float x : {20.0f, 30.0f}) {
+        SCOPED_TRACE(x);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::BoxCast({x, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, hit, Quaternion::identity(), 20, ~0,
+                                     QueryTriggerInteraction::Collide));
+        auto all = Physics::BoxCastAll({x, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, Quaternion::identity(), 20, ~0,
+                                       QueryTriggerInteraction::Collide);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[0].distance, all[1].distance);
+        EXPECT_EQ(hit.collider, all[0].collider);
+        EXPECT_EQ(hit.distance, all[0].distance);
+    }
+}
+
 TEST_F(QueryTest, SphereCastStopsAtRadius) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, hit));
