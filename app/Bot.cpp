@@ -96,8 +96,23 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
             return s->gameObject() && !s->IsDestroyPending() && within(*s);
         }))
         return false;
-    Physics::OverlapSphereNonAlloc(position + Vector3{0, 0, kLook / 2}, kLook / 2, nearby_, ~0,
-                                   QueryTriggerInteraction::Collide);
+    // Packs are triggers on a layer or two: the road, the scenery and the zombies' bones in
+    // reach need no contact test. The layers are those the physics world last saw; a pack
+    // with a solid collider too is looked for among everything.
+    bool solidPack = false;
+    uint32_t packLayers = 0;
+    for (const game::Supplement* s : all) {
+        if (!s->gameObject()) continue;
+        for (const Collider* c : s->gameObject()->GetComponents<Collider>()) {
+            solidPack |= !c->isTrigger();
+            packLayers |= 1u << c->cachedLayer;
+        }
+    }
+    const Vector3 centre = position + Vector3{0, 0, kLook / 2};
+    if (solidPack)
+        Physics::OverlapSphereNonAlloc(centre, kLook / 2, nearby_, ~0, QueryTriggerInteraction::Collide);
+    else
+        Physics::OverlapSphereTriggersNonAlloc(centre, kLook / 2, nearby_, static_cast<int>(packLayers));
     // a pack that restores a resource running low comes before loot
     float best = 2 * kLook;
     for (Collider* c : nearby_) {
@@ -380,13 +395,14 @@ void Bot::Aim() {
                                        1 << game::Character::kAliveLayer);
         candidates_.clear();
         for (Collider* col : nearby_) {
-            auto* body = col->GetComponentInParent<game::Character>();
-            if (!body || body->isDead || body->health <= 0) continue;
+            // where it is rules out most, and costs less than finding its body
             const Vector3 at = col->bounds().center;
             if (at.z < from.z + 3) continue; // ahead only
             if (reserve > 0 && (keepForBoss || at.z > from.z + kBossStageZombieRange ||
                                 std::abs(at.x - from.x) > kBossStageLane))
                 continue;
+            auto* body = col->GetComponentInParent<game::Character>();
+            if (!body || body->isDead || body->health <= 0) continue;
             const Vector3 screen = cam->WorldToScreenPoint(at);
             if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > Screen::width() ||
                 screen.y > Screen::height())

@@ -71,6 +71,11 @@ void Behaviour::SetEnabled(bool on) {
     if (gameObject_) Runtime::Get().OnEnabledChanged(this);
 }
 
+int detail::NextTypeQuery() {
+    static int next = 0;
+    return next++;
+}
+
 void ReportBadMessageArgument(const char* method) {
     Log::Warning("The by-name method {} got an argument of a type it cannot take; not called", method);
 }

@@ -16,8 +16,11 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +28,19 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+namespace detail {
+/// What is known of one component class, kept so that looking a component up by type needs
+/// no dynamic_cast after the first time: for each type asked for (by its query number),
+/// whether the class is one and where that part sits in the component.
+struct ComponentClass {
+    static constexpr int32_t kUnknown = INT32_MIN, kNotOne = INT32_MIN + 1;
+    std::vector<int32_t> casts;
+};
+/// the record of class T; every component of the class points at it
+template <class T>
+inline ComponentClass componentClass{};
+} // namespace detail
 
 class Component : public Object {
 public:
@@ -87,10 +103,17 @@ public:
 
     bool awakened() const { return awakened_; }
 
+    /// this component as a T, or null; the same answer as dynamic_cast
+    template <class T>
+    T* As();
+
 protected:
     friend class GameObject;
     friend class Runtime;
+    template <class T>
+    T* LearnCast(int query);
     GameObject* gameObject_ = nullptr;
+    detail::ComponentClass* class_ = nullptr;
     bool awakened_ = false;
     bool started_ = false;
     bool enabledState_ = false; // OnEnable has been called without a matching OnDisable
@@ -99,6 +122,49 @@ protected:
     bool enabled_ = true;       // only a Behaviour can switch it off
     bool IsActiveAndEnabled() const;
 };
+
+namespace detail {
+int NextTypeQuery();
+/// a number of its own for each type that components are looked up by
+template <class T>
+int TypeQuery() {
+    static const int q = NextTypeQuery();
+    return q;
+}
+} // namespace detail
+
+template <class T>
+T* Component::As() {
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        // nothing derives from T: only a component made as a T is one
+        return class_ == &detail::componentClass<T> ? static_cast<T*>(this) : nullptr;
+    } else {
+        const int q = detail::TypeQuery<T>();
+        if (class_ && static_cast<size_t>(q) < class_->casts.size()) {
+            const int32_t at = class_->casts[static_cast<size_t>(q)];
+            if (at == detail::ComponentClass::kNotOne) return nullptr;
+            if (at != detail::ComponentClass::kUnknown)
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + at);
+        }
+        return LearnCast<T>(q);
+    }
+}
+
+template <class T>
+T* Component::LearnCast(int query) {
+    T* t = dynamic_cast<T*>(this);
+    // the class decides the answer and the offset, whichever of its components asks
+    if (class_) {
+        auto& casts = class_->casts;
+        if (casts.size() <= static_cast<size_t>(query)) casts.resize(static_cast<size_t>(query) + 1, detail::ComponentClass::kUnknown);
+        casts[static_cast<size_t>(query)] =
+            t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this))
+              : detail::ComponentClass::kNotOne;
+    }
+    return t;
+}
 
 /// A component that can be switched on and off.
 class Behaviour : public Component {

@@ -23,9 +23,10 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return Runtime::Get().NewObject(std::move(name), parent);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, uint8_t frameMethods) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t frameMethods, detail::ComponentClass* cls) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->class_ = cls;
     raw->frameMethods_ = frameMethods;
     components_.push_back(std::move(c));
     Runtime::Get().OnComponentAdded(raw);

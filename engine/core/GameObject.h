@@ -95,7 +95,7 @@ private:
     friend class Runtime;
     friend class Transform;
     GameObject(std::string n);
-    void Attach(std::unique_ptr<Component> c, uint8_t frameMethods);
+    void Attach(std::unique_ptr<Component> c, uint8_t frameMethods, detail::ComponentClass* cls);
     void UpdateActiveInHierarchy(bool parentActive);
 
     Transform* transform_ = nullptr;
@@ -146,7 +146,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c), detail::FrameMethodsOf<T>());
+    Attach(std::move(c), detail::FrameMethodsOf<T>(), &detail::componentClass<T>);
     return raw;
 }
 
@@ -154,7 +154,7 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->IsDestroyPending())
-            if (auto t = dynamic_cast<T*>(c.get())) return t;
+            if (auto t = c->template As<T>()) return t;
     return nullptr;
 }
 
@@ -163,7 +163,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->IsDestroyPending())
-            if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto t = c->template As<T>()) out.push_back(t);
     return out;
 }
 

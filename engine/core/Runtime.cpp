@@ -186,7 +186,7 @@ GameObject* Runtime::NewObject(std::string name, Transform* parent) {
     objects_.push_back(std::move(g));
     auto t = std::make_unique<Transform>();
     raw->transform_ = t.get();
-    raw->Attach(std::move(t), 0);
+    raw->Attach(std::move(t), 0, &detail::componentClass<Transform>);
     if (parent) {
         raw->transform_->parent_ = parent;
         parent->children_.push_back(raw->transform_);

@@ -12,12 +12,12 @@
 namespace engine {
 
 // A transform whose world pose and version nobody has read since it was last marked has
-// its whole subtree still marked (reading a descendant reads its ancestors too), so the walk
-// stops there: an animated skeleton setting every bone costs one visit per bone, not one per
-// bone and ancestor.
+// its whole subtree still marked (reading a descendant's world pose composes its ancestors'
+// first, and reading its version observes them), so the walk stops there: an animated
+// skeleton setting every bone costs one visit per bone, not one per bone and ancestor.
 void Transform::MarkDirty() {
-    if (worldDirty_ && !observed_) return;
-    worldDirty_ = true;
+    if (valid_ == 0 && !observed_) return;
+    valid_ = 0;
     observed_ = false;
     hasChanged_ = true;
     ++version_;
@@ -57,16 +57,22 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-    if (worldDirty_) {
+    if (!(valid_ & kWorldMatrix)) {
         glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_.glm()) * glm::mat4_cast(localRotation_.glm()) *
                           glm::scale(glm::mat4(1.0f), localScale_.glm());
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-        worldDirty_ = false;
+        valid_ |= kWorldMatrix;
     }
     return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    if (!(valid_ & kWorldInverse)) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        valid_ |= kWorldInverse;
+    }
+    return worldInverse_;
+}
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition_;
@@ -80,8 +86,16 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    if (!parent_) {
+        // a root keeps no copy, but its next change must still reach the children's copies
+        valid_ |= kWorldRotation;
+        return localRotation_;
+    }
+    if (!(valid_ & kWorldRotation)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        valid_ |= kWorldRotation;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -96,8 +110,15 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return Vector3::Scale(parent_->lossyScale(), localScale_);
+    if (!parent_) {
+        valid_ |= kWorldScale;
+        return localScale_;
+    }
+    if (!(valid_ & kWorldScale)) {
+        worldScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
+        valid_ |= kWorldScale;
+    }
+    return worldScale_;
 }
 
 void Transform::Translate(Vector3 v, Space space) {
@@ -131,7 +152,7 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    glm::vec4 r = glm::inverse(localToWorldMatrix()) * glm::vec4(p.glm(), 1.0f);
+    glm::vec4 r = worldToLocalMatrix() * glm::vec4(p.glm(), 1.0f);
     return {r.x, r.y, r.z};
 }
 
@@ -141,7 +162,7 @@ Vector3 Transform::TransformVector(Vector3 v) const {
 }
 
 Vector3 Transform::InverseTransformVector(Vector3 v) const {
-    glm::vec4 r = glm::inverse(localToWorldMatrix()) * glm::vec4(v.glm(), 0.0f);
+    glm::vec4 r = worldToLocalMatrix() * glm::vec4(v.glm(), 0.0f);
     return {r.x, r.y, r.z};
 }
 

@@ -56,7 +56,7 @@ public:
     Vector3 TransformVector(Vector3 v) const;
     Vector3 InverseTransformVector(Vector3 v) const;
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
 
     // hierarchy
     Transform* parent() const { return parent_; }
@@ -96,8 +96,14 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // world pose caches, each composed when first read after a pose change
+    enum : uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4, kWorldScale = 8 };
     mutable glm::mat4 world_{1.0f};
-    mutable bool worldDirty_ = true;
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    /// which caches hold; a cache that holds here holds at every ancestor too
+    mutable uint8_t valid_ = 0;
     uint64_t version_ = 0;
     /// read since it was last marked dirty; a transform not observed has its subtree marked
     mutable bool observed_ = false;

@@ -141,6 +141,16 @@ int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::vector<C
     return static_cast<int>(results.size());
 }
 
+int Physics::OverlapSphereTriggersNonAlloc(Vector3 position, float radius, std::vector<Collider*>& results,
+                                           int layerMask) {
+    results.clear();
+    PhysicsWorld* w = World();
+    if (!w || !(radius > 0) || !std::isfinite(radius)) return 0;
+    btSphereShape sphere(radius);
+    w->Overlap(&sphere, position, Quaternion::identity(), results, layerMask, true, true);
+    return static_cast<int>(results.size());
+}
+
 std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, int layerMask,
                                            QueryTriggerInteraction q) {
     std::vector<Collider*> out;

@@ -72,6 +72,9 @@ public:
     static int OverlapSphereNonAlloc(Vector3 position, float radius, std::vector<Collider*>& results,
                                      int layerMask = ~0,
                                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    /// the same, trigger colliders only: the solid ones in reach cost no contact test
+    static int OverlapSphereTriggersNonAlloc(Vector3 position, float radius, std::vector<Collider*>& results,
+                                             int layerMask = ~0);
     static std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents,
                                              Quaternion orientation = Quaternion::identity(), int layerMask = ~0,
                                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

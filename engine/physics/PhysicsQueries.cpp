@@ -119,16 +119,28 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
 };
 
+/// An object the broadphase handed to a nearest-hit sweep: the fraction at which the swept
+/// shape could first reach it, and its place in the order the broadphase found it.
+struct SweepCandidate {
+    btCollisionObject* object;
+    btScalar enter;
+    int order;
+};
+
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int mask;
     bool triggers;
     std::vector<RaycastHit>* all = nullptr;
+    /// nearest hit only: the objects worth an exact sweep, gathered first (see Sweep)
+    std::vector<SweepCandidate>* candidates = nullptr;
     float length;
     btVector3 from, to;
     /// the swept shape's box about its origin, turned as it is swept
     btVector3 shapeMin, shapeMax;
     RaycastHit best;
     bool any = false;
+    /// the broadphase order of the candidate being swept, and of the one that gave `best`
+    int current = 0, bestOrder = 0;
     void Start(const btConvexShape* shape, const btTransform& start, const btTransform& end) {
         from = start.getOrigin();
         to = end.getOrigin();
@@ -139,8 +151,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         if (!Admit(o, mask, triggers)) return false;
         // The exact sweep of a convex pair is costly, and the broadphase hands over every
         // object whose padded box the sweep passes near. The object's own box, as it is
-        // now, bounds it: one the swept shape never enters, or enters only after the
-        // nearest hit so far, can give no hit that counts.
+        // now, bounds it: one the swept shape never enters can give no hit.
         btVector3 lo, hi;
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
         lo -= shapeMax;
@@ -158,7 +169,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             leave = std::min(leave, t1);
             if (enter > leave) return false;
         }
-        return all || !any || enter <= m_closestHitFraction;
+        if (all) return true;
+        candidates->push_back({o, enter, static_cast<int>(candidates->size())});
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         Collider* c = physics_detail::ColliderOf(r.m_hitCollisionObject, ShapeIndex(r.m_localShapeInfo));
@@ -181,25 +194,50 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             all->push_back(h);
             return m_closestHitFraction;
         }
-        if (!any || h.distance < best.distance) {
+        // the nearest wins; of equally near ones, the one the broadphase found first
+        if (!any || h.distance < best.distance || (h.distance == best.distance && current < bestOrder)) {
             best = h;
             any = true;
+            bestOrder = current;
+            bestFraction = r.m_hitFraction;
             m_closestHitFraction = r.m_hitFraction;
         }
         return r.m_hitFraction;
     }
+    /// Sweeps the gathered candidates, those the shape could reach first before the rest,
+    /// and stops at the first that could only be reached beyond the nearest hit. The answer
+    /// is the one the broadphase's own order gives.
+    void SweepCandidates(const btConvexShape* shape, const btTransform& start, const btTransform& end) {
+        std::sort(candidates->begin(), candidates->end(), [](const SweepCandidate& a, const SweepCandidate& b) {
+            return a.enter < b.enter || (a.enter == b.enter && a.order < b.order);
+        });
+        // the exact sweep may stop a millimetre short of contact, before the box's entry
+        const btScalar slack = length > 0 ? btScalar(0.01) / length : 0;
+        for (const SweepCandidate& k : *candidates) {
+            if (any && (k.enter - slack) * length > best.distance) break;
+            current = k.order;
+            // one found earlier may still take an equally near hit from the present best
+            m_closestHitFraction = any && k.order > bestOrder ? bestFraction : btScalar(1);
+            btCollisionWorld::objectQuerySingle(shape, start, end, k.object, k.object->getCollisionShape(),
+                                                k.object->getWorldTransform(), *this, 0);
+        }
+    }
+    btScalar bestFraction = 1;
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* query;
     int mask;
     bool triggers;
+    bool triggersOnly;
     std::vector<Collider*>& out;
-    OverlapCallback(const btCollisionObject* q, int m, bool t, std::vector<Collider*>& o)
-        : query(q), mask(m), triggers(t), out(o) {}
+    OverlapCallback(const btCollisionObject* q, int m, bool t, bool only, std::vector<Collider*>& o)
+        : query(q), mask(m), triggers(t || only), triggersOnly(only), out(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return o != query && Admit(o, mask, triggers);
+        if (o == query || !Admit(o, mask, triggers)) return false;
+        // a trigger is a body of its own, so one that is not cannot hold one
+        return !triggersOnly || BodyOf(o)->trigger();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -212,6 +250,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+/// kept between sweeps, so that a sweep allocates nothing once it has grown
+std::vector<SweepCandidate> sweepCandidates;
 
 void FillHit(RaycastHit& h) {
     if (!h.collider) return;
@@ -272,10 +313,13 @@ bool PhysicsWorld::Sweep(btCollisionShape* shape, Vector3 origin, Quaternion rot
     cb.length = length;
     btQuaternion q = ToBt(rotation.normalized());
     btTransform start(q, ToBt(origin)), end(q, ToBt(origin + unit * length));
+    sweepCandidates.clear();
+    cb.candidates = &sweepCandidates;
     cb.Start(static_cast<btConvexShape*>(shape), start, end);
     bullet()->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
     if (btCollisionWorld* w = QueryWorldFor(mask, triggers))
         w->convexSweepTest(static_cast<btConvexShape*>(shape), start, end, cb);
+    cb.SweepCandidates(static_cast<btConvexShape*>(shape), start, end);
     if (!cb.any) return false;
     if (hit) {
         *hit = cb.best;
@@ -306,15 +350,15 @@ void PhysicsWorld::SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion 
 }
 
 void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out,
-                           int mask, bool triggers) {
+                           int mask, bool triggers, bool triggersOnly) {
     out.clear();
     if (!origin.IsFinite() || !rotation.IsFinite()) return;
     btCollisionObject query;
     query.setCollisionShape(shape);
     query.setWorldTransform(ToBt(origin, rotation.normalized()));
-    OverlapCallback cb(&query, mask, triggers, out);
+    OverlapCallback cb(&query, mask, triggers, triggersOnly, out);
     bullet()->contactTest(&query, cb);
-    if (btCollisionWorld* q = QueryWorldFor(mask, triggers)) q->contactTest(&query, cb);
+    if (btCollisionWorld* q = QueryWorldFor(mask, cb.triggers)) q->contactTest(&query, cb);
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
 }

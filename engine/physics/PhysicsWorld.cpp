@@ -99,12 +99,39 @@ bool ChildShapesMayTouch(const btCollisionShape* s0, const btCollisionShape* s1)
 }
 } // namespace
 
+/// Bullet's world, with its per-body passes limited to the bodies they change: it damps
+/// and predicts every body, asleep or not, and works out a swept motion for every awake
+/// body even when none asks for continuous collision. A sleeping body has no velocity
+/// (Bullet clears it each step) and its predicted pose is only read while it is awake.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    void createPredictiveContacts(btScalar dt) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getCcdSquareMotionThreshold() != 0) createPredictiveContactsInternal(&body, 1, dt);
+            else body->setHitFraction(1);
+        }
+    }
+};
+
 struct Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     // Colliders that can touch nothing (their layer collides with no layer: a living
     // body's bones) only answer queries. They live in a world of their own that is never
@@ -154,10 +181,14 @@ btTransform BodyFrame(const Rigidbody* rb, Vector3 objPos, Quaternion objRot) {
 }
 
 bool FrameFinite(const btTransform& t) {
+    // a basis made from a quaternion is finite exactly when its rotation is, and reading
+    // the nine entries is far cheaper than taking the rotation out of them
     const btVector3& o = t.getOrigin();
-    btQuaternion q = t.getRotation();
-    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
-           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+    const btMatrix3x3& m = t.getBasis();
+    bool finite = std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z());
+    for (int i = 0; i < 3; ++i)
+        finite = finite && std::isfinite(m[i].x()) && std::isfinite(m[i].y()) && std::isfinite(m[i].z());
+    return finite;
 }
 
 /// the nearest enabled Rigidbody at or above `t` that the world knows

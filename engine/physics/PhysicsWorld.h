@@ -72,8 +72,9 @@ public:
                float maxDistance, int mask, bool triggers);
     void SweepAll(btCollisionShape* shape, Vector3 origin, Quaternion rotation, Vector3 dir,
                   std::vector<RaycastHit>& out, float maxDistance, int mask, bool triggers);
+    /// `triggersOnly`: solid colliders are passed over before any contact test
     void Overlap(btCollisionShape* shape, Vector3 origin, Quaternion rotation, std::vector<Collider*>& out, int mask,
-                 bool triggers);
+                 bool triggers, bool triggersOnly = false);
 
     btDiscreteDynamicsWorld* bullet() const;
     /// the world of query-only colliders, when a query by `mask` and `triggers` may find

@@ -5,6 +5,7 @@
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
 
 namespace game {
 
@@ -40,6 +41,11 @@ void Character::Start() {
 
 void Character::FixedUpdate() {
     if (!isDead) return;
+    if (lettingGo_ && ClearOfVehicle()) {
+        lettingGo_ = false;
+        for (auto& part : bodyPartList)
+            if (part) part->gameObject()->layer = kDeadLayer;
+    }
     // A ragdoll's limbs tremble on their joints long after the body has come to rest,
     // which would keep it awake (and simulated) for good: once it is still, it sleeps
     // where it lies until something strikes it. Still is either every part slow for a
@@ -160,6 +166,40 @@ void Character::Dead() {
     for (HitReceiver* r : gameObject()->GetComponentsInChildren<HitReceiver>(true)) r->lockonObject = nullptr;
 
     SendMessage("CharacterDead", false);
+}
+
+void Character::ThrowOff(Vector3 velocity) {
+    if (!isDead || blownApart_ || !velocity.IsFinite()) return;
+    // Bones that were kinematic start at rest: a body riding the vehicle would stop dead
+    // in the air, land on the roof or bonnet as the vehicle drives on under it, and ride
+    // there or be struck. Instead the remains keep going as they were carried, and the
+    // vehicle cannot hold or shove them until they have left it.
+    for (auto& part : bodyPartList) {
+        if (!part) continue;
+        if (part->rb) {
+            part->rb->SetVelocity(velocity);
+            part->rb->SetAngularVelocity({});
+        }
+        part->gameObject()->layer = kClingLayer;
+    }
+    lettingGo_ = true;
+}
+
+bool Character::ClearOfVehicle() const {
+    // what the dead meet and a clinging body passes through: the vehicle's colliders
+    const int vehicle = static_cast<int>(Physics::CollisionMask(kDeadLayer) & ~Physics::CollisionMask(kClingLayer));
+    if (vehicle == 0) return true;
+    constexpr float kMargin = 0.1f;
+    for (auto& part : bodyPartList) {
+        Collider* c = part ? part->col.get() : nullptr;
+        if (!c || !c->enabled()) continue;
+        Bounds b = c->bounds();
+        if (!Physics::OverlapBox(b.center, b.extents + Vector3::one() * kMargin, Quaternion::identity(), vehicle,
+                                 QueryTriggerInteraction::Ignore)
+                 .empty())
+            return false;
+    }
+    return true;
 }
 
 void Character::Explode() {

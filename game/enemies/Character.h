@@ -41,6 +41,9 @@ public:
     static constexpr int kPartLayer = 13;
     /// a living body's reach (the zombie's attack trigger): it meets the vehicle only
     static constexpr int kReachLayer = 14;
+    /// a body clinging to the vehicle, and the remains of one until they are clear of it:
+    /// it meets the ground and the dead, never the vehicle
+    static constexpr int kClingLayer = 12;
     /// the body lands on this layer only (ground and scenery)
     static constexpr int kGroundLayer = 0;
     /// m/s: a leap faster than this is cut down
@@ -88,6 +91,13 @@ public:
     void Dead();
     /// blows the body apart: effect, sound, death, and nothing left on the road
     void Explode();
+    /// The remains of a body that died clinging to the vehicle let go of it: every bone
+    /// takes `velocity` and passes through the vehicle (the cling layer) until none of
+    /// them touches it any more; then they lie with the other dead. Nothing once the
+    /// body is alive or blown apart.
+    void ThrowOff(engine::Vector3 velocity);
+    /// the remains are still on their way off the vehicle
+    bool IsLettingGo() const { return lettingGo_; }
     void Crouch();
     /// leaps with `velocity` (m/s, world); a leap faster than kMaxJumpSpeed keeps its
     /// direction across the ground, shrunk by the full length, and rises at kCutJumpUp
@@ -111,10 +121,14 @@ private:
     /// the awake parts' places at the start of the current drift window, and its age (s)
     std::vector<engine::Vector3> driftFrom_;
     float driftFor_ = 0;
+    /// set by ThrowOff until the remains are clear of the vehicle
+    bool lettingGo_ = false;
     bool isJump_ = false;
     bool isCrouch_ = false;
     // set by Explode before it calls Dead: the bones leave with the object
     bool blownApart_ = false;
+    /// true once no bone of the remains touches what the cling layer passes through
+    bool ClearOfVehicle() const;
 };
 
 } // namespace game

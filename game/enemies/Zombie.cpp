@@ -258,14 +258,26 @@ void Zombie::CharacterDead(bool) {
     CancelInvoke("AttackPlayer");
     if (vomit)
         for (auto* ps : vomit->GetComponentsInChildren<ParticleSystem>()) ps->Stop();
+    // a clinger's remains go off the vehicle rather than riding on it
+    if (state == State::Hang && character) character->ThrowOff(ThrowOffVelocity());
 
-    bool counts = true;
-    if (character && character->deadCase == 1) {
+    // the pay was reckoned when the run ended: a body that falls after it earns nothing
+    bool counts = !GameController::isFinished && !GameController::isGameover;
+    if (counts && character && character->deadCase == 1) {
         Rigidbody* body = VehicleBody();
         counts = body && Vector3::Distance(transform()->position(), body->position()) < 10;
     }
     if (counts) CountKill();
     Destroy(this);
+}
+
+Vector3 Zombie::ThrowOffVelocity() const {
+    Rigidbody* body = VehicleBody();
+    if (!body) return {};
+    Vector3 right = body->transform()->rotation() * Vector3::right();
+    right = Vector3{right.x, 0, right.z}.normalized();
+    float side = Vector3::Dot(transform()->position() - body->position(), right) < 0 ? -1.0f : 1.0f;
+    return body->velocity() + right * (side * kThrowSide) + Vector3::up() * kThrowUp;
 }
 
 void Zombie::CountKill() {

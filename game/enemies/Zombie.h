@@ -26,9 +26,13 @@ public:
 
     /// physics layers the zombie tests and uses
     static constexpr int kVehicleLayer = 3;
-    static constexpr int kHangLayer = 12;
+    static constexpr int kHangLayer = Character::kClingLayer;
     /// metres behind the vehicle at which a zombie is removed
     static constexpr float kLeftBehind = 10;
+    /// m/s sideways (away from the vehicle's middle) and up that the remains of a
+    /// clinger are thrown off with, on top of the vehicle's velocity
+    static constexpr float kThrowSide = 3;
+    static constexpr float kThrowUp = 1;
     /// metres ahead of the vehicle from which a zombie vomits
     static constexpr float kVomitDistance = 40;
 
@@ -104,6 +108,8 @@ private:
     void JumpStep();
     void HangStep();
     void CountKill();
+    /// the velocity the remains of a clinger leave the vehicle with
+    engine::Vector3 ThrowOffVelocity() const;
     float random01_ = 0, speed_ = 0, playerPivot_ = 0, attackLayerWeight_ = 0, hangLayerWeight_ = 0;
 };
 

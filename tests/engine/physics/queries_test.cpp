@@ -211,6 +211,31 @@ TEST_F(QueryTest, SweepsFindTheNearestOfManyCandidatesInAnyOrder) {
     EXPECT_EQ(hit.collider->gameObject()->name, "Graze");
 }
 
+// Of colliders a sweep reaches at the same distance, the nearest-hit sweep answers the one
+// the full list puts first (the order found), whichever order it sweeps them in: twins in
+// one place, and a solid box and a bone (a layer that touches nothing) sharing a place.
+TEST_F(QueryTest, ASweepTellsEquallyNearCollidersApartAsTheFullListDoes) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    StaticBox("Twin", {20, 1, 6}, {1, 1, 1});
+    StaticBox("Twin", {20, 1, 6}, {1, 1, 1});
+    StaticBox("Far", {20, 1, 9}, {1, 1, 1});
+    Trigger("Bone", {30, 1, 6}, {1, 1, 1}, 13)->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    StaticBox("Solid", {30, 1, 6}, {1, 1, 1});
+    Tick();
+    for (float x : {20.0f, 30.0f}) {
+        SCOPED_TRACE(x);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::BoxCast({x, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, hit, Quaternion::identity(), 20, ~0,
+                                     QueryTriggerInteraction::Collide));
+        auto all = Physics::BoxCastAll({x, 1, 0}, {0.2f, 0.2f, 0.2f}, {0, 0, 1}, Quaternion::identity(), 20, ~0,
+                                       QueryTriggerInteraction::Collide);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[0].distance, all[1].distance);
+        EXPECT_EQ(hit.collider, all[0].collider);
+        EXPECT_EQ(hit.distance, all[0].distance);
+    }
+}
+
 TEST_F(QueryTest, SphereCastStopsAtRadius) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.5f, {0, 0, 1}, hit));
@@ -245,6 +270,46 @@ TEST_F(QueryTest, OverlapsFindTouchingCollidersOnly) {
     EXPECT_EQ(reused.data(), before);
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({50, 50, 50}, 1, reused), 0);
     EXPECT_TRUE(reused.empty());
+}
+
+// The trigger-only overlap answers what the full one answers with its solid colliders left
+// out, in the same order: triggers static, on a moving body and on a layer that touches nothing.
+TEST_F(QueryTest, TriggerOnlyOverlapIsTheFullOneWithoutSolids) {
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(13, layer);
+    GameObject* bone = Trigger("Bone", {0.5f, 1, 4}, {0.4f, 0.4f, 0.4f}, 13);
+    bone->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject* pack = DynamicSphere("Pack", {-0.5f, 1, 4}, 0.3f, RigidbodyDef{.useGravity = false});
+    pack->GetComponent<SphereCollider>()->SetIsTrigger(true);
+    Trigger("Far", {0, 1, 30}, {1, 1, 1});
+    Tick();
+
+    struct Case {
+        const char* name;
+        int mask;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"every layer", ~0, {"Zone", "Bone", "Pack"}},
+        {"layer 13", LayerMask::Of(13), {"Bone"}},
+        {"layer 8 holds only a solid", LayerMask::Of(8), {}},
+    };
+    std::vector<Collider*> all, triggers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Physics::OverlapSphereNonAlloc({0, 1, 5}, 6, all, c.mask, QueryTriggerInteraction::Collide);
+        Physics::OverlapSphereTriggersNonAlloc({0, 1, 5}, 6, triggers, c.mask);
+        std::vector<Collider*> expected;
+        for (Collider* col : all)
+            if (col->isTrigger()) expected.push_back(col);
+        EXPECT_EQ(triggers, expected);
+        std::vector<std::string> names;
+        for (Collider* col : triggers) names.push_back(col->gameObject()->name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> sorted = c.expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted);
+    }
+    EXPECT_EQ(Physics::OverlapSphereTriggersNonAlloc({0, 1, 5}, 0, triggers), 0);
 }
 
 TEST_F(QueryTest, QueriesFollowCollidersThatMoveOrLeave) {

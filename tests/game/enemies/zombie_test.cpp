@@ -136,10 +136,8 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
     EXPECT_EQ(body->GetComponent<SpringJoint>(), nullptr) << "and lets go of the vehicle";
     EXPECT_EQ(GameController::killCount, 1);
     auto* hips = body->transform()->Find("Hips")->gameObject();
-    EXPECT_EQ(hips->layer, Character::kDeadLayer);
-    // whether remains lying across the roof of a vehicle driving straight slide off is a
-    // matter of how they fell; a bend (half a g for a second and a half) throws them
-    // off, and they lie on the road
+    EXPECT_EQ(hips->layer, Character::kClingLayer) << "the remains pass through the vehicle on their way off";
+    // in a bend (half a g for a second and a half) too they come off and lie on the road
     float heading = 0;
     for (int i = 0; i < 200; ++i) {
         if (i < 90) heading += 0.625f * frameTime;
@@ -147,6 +145,7 @@ TEST_F(ZombieWorld, AJumperLeapsOntoADrivingVehicleClingsClawsAndIsShotOffDead) 
         Tick();
     }
     EXPECT_LT(hips->transform()->position().y, 0.6f);
+    EXPECT_EQ(hips->layer, Character::kDeadLayer);
     Vector3 apart = car->position() - hips->transform()->position();
     EXPECT_GT(Vector2(apart.x, apart.z).magnitude(), 5) << "left behind by the vehicle";
 }
@@ -239,21 +238,29 @@ TEST_F(ZombieWorld, ATornHangJointKillsAndCounts) {
     EXPECT_EQ(GameController::killCount, 1);
 }
 
-TEST_F(ZombieWorld, ACrushedZombieCountsOnlyNearTheVehicle) {
+TEST_F(ZombieWorld, AKillCountsWhileTheRunLastsAndACrushedOneOnlyNearTheVehicle) {
     struct Case {
         float z;
+        int deadCase;
+        bool finished, gameOver;
         int kills;
-    } cases[] = {{30, 0}, {5, 1}};
+    } cases[] = {{30, 1, false, false, 0}, {5, 1, false, false, 1}, {5, 0, false, false, 1},
+                 {5, 0, true, false, 0},   {5, 0, false, true, 0},  {5, 1, false, true, 0}};
     for (auto c : cases) {
         GameController::killCount = 0;
+        GameController::isFinished = c.finished;
+        GameController::isGameover = c.gameOver;
         PlaceCar(0);
         Zombie* z = Spawn({0, 0, c.z});
         Tick();
-        z->character->deadCase = 1; // as a hard collision leaves it
+        z->character->deadCase = c.deadCase; // 1: as a hard collision leaves it
         z->character->Dead();
         Tick();
-        EXPECT_EQ(GameController::killCount, c.kills) << c.z << " m from the vehicle";
+        EXPECT_EQ(GameController::killCount, c.kills)
+            << c.z << " m from the vehicle, dead case " << c.deadCase << (c.finished ? ", finished" : "")
+            << (c.gameOver ? ", game over" : "");
     }
+    GameController::isFinished = GameController::isGameover = false;
 }
 
 TEST_F(ZombieWorld, VomitsOnceFromFortyMetres) {

@@ -162,8 +162,8 @@ TEST_F(Golf, ASheetWithAFaultNamesTheFileAndTheField) {
                           Case{"\"fpm\": 420", "\"fpm\": 0", "fpm"},
                           Case{"\"level\": 3,", "\"level\": 1,", "rise"},
                           // a number beyond a double stops the parser itself: reported, never an abort
-                          Case{"\"fuelConsumption\": 8.0", "\"fuelConsumption\": 1e999", "number overflow"},
-                          Case{"\"fuelConsumption\": 8.0", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
+                          Case{"\"fuelConsumption\": 9.5", "\"fuelConsumption\": 1e999", "number overflow"},
+                          Case{"\"fuelConsumption\": 9.5", "\"fuelConsumption\": -4.5", "fuelConsumption: -4.5 is outside"},
                           Case{"\"upgradeCostMarkup\": 1.25", "\"upgradeCostMarkup\": 3e38", "upgradeCostMarkup"},
                           Case{"[0.30, 0.56, 0.86]", "[0.30, 7, 0.86]", "colour channel: 7 is outside 0..1"},
                           Case{"[0.2, 0.4]", "[0.2, 1e30]", "chanceBuffer"}}) {
@@ -212,7 +212,7 @@ TEST_F(Golf, ABrokenSheetIsCarriedByTheTemplateSoThatNoRunStartsOnIt) {
     ASSERT_FALSE(good.empty());
     std::filesystem::create_directories(data.path + "/assets/vehicles");
     std::string broken = good;
-    broken.replace(broken.find("\"fuelConsumption\": 8.0"), 22, "\"fuelConsumption\": -1");
+    broken.replace(broken.find("\"fuelConsumption\": 9.5"), 22, "\"fuelConsumption\": -1");
     std::ofstream(data.path + "/assets/vehicles/Golf.json") << broken;
     const std::string assets = Application::assetsPath();
     Application::SetAssetsPath(data.path + "/assets");
