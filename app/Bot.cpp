@@ -103,7 +103,9 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
     uint32_t packLayers = 0;
     for (const game::Supplement* s : all) {
         if (!s->gameObject()) continue;
-        for (const Collider* c : s->gameObject()->GetComponents<Collider>()) {
+        for (const auto& component : s->gameObject()->components()) {
+            const auto* c = dynamic_cast<const Collider*>(component.get());
+            if (!c) continue;
             solidPack |= !c->isTrigger();
             packLayers |= 1u << c->cachedLayer;
         }
