@@ -92,6 +92,10 @@ GameObject* Mesh(const char* name, Transform* bone, PrimitiveType type, Vector3 
     return g;
 }
 
+/// solver passes of a ragdoll's joints each step: half the world's, which a limp body
+/// does not tell apart, while the joints are most of the solver's work in a fight
+constexpr int kRagdollJointPasses = 5;
+
 /// makes `bone` a ragdoll part: a kinematic body with a trigger collider, a receiver
 /// that scales shots by `ratio`, jointed to `parent` (none for the hips)
 template <class J = CharacterJoint>
@@ -110,6 +114,7 @@ J* Ragdoll(GameObject* bone, Character* body, Collider* col, float mass, float r
     if (!parent) return nullptr;
     auto* joint = bone->AddComponent<J>();
     joint->connectedBody = parent;
+    joint->solverIterations = kRagdollJointPasses;
     return joint;
 }
 

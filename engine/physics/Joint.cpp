@@ -137,6 +137,7 @@ bool ConstraintJoint::PreStep(float) {
         btTransform inB = rB->getWorldTransform().inverse() * world;
         constraint_ = Make(*rA, *rB, &inA, &inB);
         if (!constraint_) return false;
+        if (solverIterations > 0) constraint_->setOverrideNumSolverIterations(solverIterations);
         feedback_ = std::make_unique<btJointFeedback>();
         constraint_->setJointFeedback(feedback_.get());
         constraint_->enableFeedback(true);

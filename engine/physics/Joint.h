@@ -86,6 +86,10 @@ public:
 /// then, and its load is measured from the solver's feedback.
 class ConstraintJoint : public Joint {
 public:
+    /// solver passes the joint gets in each step; 0 or less takes the world's (ten). A
+    /// limp figure's joints hold well enough with fewer, and spare the solver most of its work.
+    int solverIterations = 0;
+
     ConstraintJoint();
     ~ConstraintJoint() override;
     bool PreStep(float dt) override;

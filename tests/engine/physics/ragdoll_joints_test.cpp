@@ -39,9 +39,12 @@ TEST_F(RagdollJointTest, HingeTurnsFreelyWithinItsLimitsAndStopsAtThem) {
     struct Case {
         float torque;   // about x
         float expected; // degrees about x where it comes to rest
-    } cases[] = {{+4, 60}, {-4, -10}};
+        int passes;     // the joint's solver passes (0: the world's)
+    } cases[] = {{+4, 60, 0}, {-4, -10, 0}, {+4, 60, 5}, {-4, -10, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "torque " << c.torque << ", passes " << c.passes);
         auto* h = Hang<HingeJoint>();
+        h->solverIterations = c.passes;
         h->axis = Vector3::right();
         h->minAngle = -10;
         h->maxAngle = 60;
