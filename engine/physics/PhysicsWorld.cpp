@@ -334,11 +334,17 @@ void PhysicsWorld::AddToWorld(Body* b) {
     } else {
         bt_->world.addCollisionObject(b->object.get());
     }
+    if (!b->queryOnly)
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) layerBodies_[l].push_back(b);
     b->inWorld = true;
 }
 
 void PhysicsWorld::RemoveFromWorld(Body* b) {
     if (!b->inWorld) return;
+    if (!b->queryOnly)
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) std::erase(layerBodies_[l], b);
     if (auto r = b->rigid()) {
         bt_->world.removeRigidBody(r);
     } else if (b->queryOnly) {
