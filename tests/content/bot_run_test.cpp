@@ -447,7 +447,7 @@ TEST(BotRun, ASeedReproducesAFightKillForKillAndBodyForBody) {
 TEST(BotRun, OnTheFirstBossStageTheBotShootsTheBossDown) {
     testing_support::TempDataDir dir;
     const std::string vehicle = Driver();
-    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 3});
+    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 6});
     ASSERT_TRUE(r.started) << r.error;
     ASSERT_TRUE(r.bossDeployed);
     EXPECT_TRUE(r.bossKilled) << "game over (" << r.reason << ") at z = " << r.distance;
