@@ -707,10 +707,10 @@ void Animator::Write(const Pose& pose) {
             // compared bit for bit: -0 and 0 make different rotations
             if (!s.written || std::memcmp(&s.lastEuler, &w.euler, sizeof(Vector3)) != 0) {
                 s.lastEuler = w.euler;
-                s.lastRotation = Quaternion::Euler(w.euler);
+                s.lastRotation = Quaternion::Euler(w.euler).normalized();
                 s.written = true;
             }
-            t->SetLocalRotation(s.lastRotation);
+            t->SetNormalizedLocalRotation(s.lastRotation);
         }
         if (w.scaleMask) t->SetLocalScale(w.scale);
         if (w.active >= 0 && t->gameObject()->activeSelf() != (w.active == 1)) t->gameObject()->SetActive(w.active == 1);

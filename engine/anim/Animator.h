@@ -130,8 +130,8 @@ private:
     struct Slot {
         Ref<Transform> transform;
         Vector3 restEuler;
-        /// the last rotation written and the angles it was made from: a bone held
-        /// still skips the conversion
+        /// the last rotation written (normalized, as the transform keeps it) and the angles
+        /// it was made from: a bone held still skips the conversion
         Vector3 lastEuler;
         Quaternion lastRotation;
         bool written = false;
