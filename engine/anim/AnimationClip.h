@@ -7,7 +7,6 @@
 #include "engine/core/Methods.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,38 +31,6 @@ struct ClipCurve {
         const ClipKeyframe& a = *(it - 1);
         float span = b.time - a.time;
         return span <= 0 ? b.value : a.value + (b.value - a.value) * ((time - a.time) / span);
-    }
-    /// Evaluate, starting the search from `segment` (the index of the key that ended the
-    /// segment found last time, updated here). Keys must be in time order.
-    float EvaluateNear(float time, uint32_t& segment) const {
-        if (keys.empty()) return 0;
-        if (time <= keys.front().time) return keys.front().value;
-        if (time >= keys.back().time) return keys.back().value;
-        // the key after `time` is the first one later than it: check the last segment and
-        // the one after it before searching
-        const size_t n = keys.size();
-        size_t k = segment;
-        if (!(k >= 1 && k < n && keys[k - 1].time <= time && time < keys[k].time)) {
-            if (k >= 1 && k + 1 < n && keys[k].time <= time && time < keys[k + 1].time) {
-                ++k;
-            } else {
-                k = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), time,
-                                                         [](float t, const ClipKeyframe& key) { return t < key.time; }) -
-                                        keys.begin());
-            }
-            if (k >= n) return keys.back().value; // a time that is not a number
-            segment = static_cast<uint32_t>(k);
-        }
-        const ClipKeyframe& b = keys[k];
-        const ClipKeyframe& a = keys[k - 1];
-        float span = b.time - a.time;
-        return span <= 0 ? b.value : a.value + (b.value - a.value) * ((time - a.time) / span);
-    }
-    /// true when every key is at or after the one before it (no NaN times)
-    bool InTimeOrder() const {
-        for (size_t i = 1; i < keys.size(); ++i)
-            if (!(keys[i - 1].time <= keys[i].time)) return false;
-        return true;
     }
     /// the value of the last key at or before `time` (on/off curves)
     float EvaluateStep(float time) const;

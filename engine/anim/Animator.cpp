@@ -565,29 +565,26 @@ int Animator::ChannelOf(Transform* t, ClipProperty p) {
     return static_cast<int>(channels_.size() - 1);
 }
 
-Animator::ClipBinding& Animator::Bind(const AnimationClip& clip) {
+const std::vector<int>& Animator::Bind(const AnimationClip& clip) {
     auto it = bindings_.find(&clip);
     if (it != bindings_.end()) return it->second;
-    ClipBinding out;
-    out.channels.reserve(clip.curves.size());
+    std::vector<int> out;
+    out.reserve(clip.curves.size());
     for (const CurveBinding& b : clip.curves) {
         Transform* t = b.path.empty() ? transform() : transform()->Find(b.path);
         if (!t) {
             // once per animator and path: the clip still plays its other curves
             WarnOnceAbout("clip path", clip.name + ": " + b.path, "does not exist");
-            out.channels.push_back(-1);
+            out.push_back(-1);
         } else {
-            out.channels.push_back(ChannelOf(t, b.property));
+            out.push_back(ChannelOf(t, b.property));
         }
-        out.ordered.push_back(b.curve.InTimeOrder() ? 1 : 0);
     }
-    out.segments.assign(clip.curves.size(), 0);
     return bindings_.emplace(&clip, std::move(out)).first->second;
 }
 
 void Animator::Sample(const AnimationClip& clip, float time, Pose& out) {
-    ClipBinding& binding = Bind(clip);
-    const std::vector<int>& targets = binding.channels;
+    const auto& targets = Bind(clip);
     out.Fit(channels_.size());
     const float len = clip.Length();
     float t = time;
@@ -598,11 +595,7 @@ void Animator::Sample(const AnimationClip& clip, float time, Pose& out) {
         const int channel = targets[i];
         if (channel < 0 || !slots_[channels_[channel].slot].transform) continue;
         const CurveBinding& b = clip.curves[i];
-        float v;
-        if (b.property == ClipProperty::Active) v = b.curve.EvaluateStep(t);
-        else if (binding.ordered[i]) v = b.curve.EvaluateNear(t, binding.segments[i]);
-        else v = b.curve.Evaluate(t);
-        out.Set(channel, v);
+        out.Set(channel, b.property == ClipProperty::Active ? b.curve.EvaluateStep(t) : b.curve.Evaluate(t));
     }
 }
 

@@ -227,14 +227,7 @@ private:
     /// only `out` has eases toward the rest pose by w as well
     void Mix(Pose& out, const Pose& src, float w, bool easeToRest);
     /// the channel of each of the clip's curves (-1 where its path does not resolve)
-    /// what an animator keeps per clip: the channel of each curve (-1 where its path does
-    /// not resolve), and where each curve's search for the key of the time starts
-    struct ClipBinding {
-        std::vector<int> channels;
-        std::vector<uint32_t> segments;
-        std::vector<uint8_t> ordered;
-    };
-    ClipBinding& Bind(const AnimationClip& clip);
+    const std::vector<int>& Bind(const AnimationClip& clip);
     int ChannelOf(Transform* t, ClipProperty p);
     void Write(const Pose& pose);
     Rest& RestOf(Transform* t);
@@ -244,7 +237,7 @@ private:
     std::vector<LayerRun> layers_;
     std::vector<LayerLinks> layerLinks_;
     std::vector<StateLinks> stateLinks_;
-    std::unordered_map<const AnimationClip*, ClipBinding> bindings_;
+    std::unordered_map<const AnimationClip*, std::vector<int>> bindings_;
     std::vector<Slot> slots_;
     std::vector<Channel> channels_;
     std::unordered_map<Transform*, Rest> rest_;

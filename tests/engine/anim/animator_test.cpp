@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 using namespace engine;
@@ -394,35 +393,6 @@ TEST_F(AnimatorTest, HumanoidBoneMap) {
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Hips), hips->transform());
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::LeftHand), nullptr) << "mapped but missing";
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Head), nullptr) << "not mapped";
-}
-
-} // namespace
-
-namespace {
-
-// A search that starts from the segment found last time must land where a fresh one does,
-// whichever way and however far the time moved, on keys, between them and outside them.
-TEST(ClipCurveSearch, StartingFromTheLastSegmentGivesTheFreshValue) {
-    ClipCurve curve;
-    curve.keys = {{0, 1}, {0.25f, 3}, {0.25f, -2}, {0.5f, 0.5f}, {1, 4}, {2, -1}};
-    ASSERT_TRUE(curve.InTimeOrder());
-    const float times[] = {0.1f, 0.2f,  0.25f, 0.3f, 0.5f, 0.75f, 1.9f, 0.05f, 1.5f, 2.5f,
-                           -1,   0.99f, 1,     0,    2,    0.26f, 0.6f, 0.24f, 1.2f, 0.7f};
-    uint32_t segment = 0;
-    for (float t : times) {
-        SCOPED_TRACE(t);
-        const float fresh = curve.Evaluate(t);
-        const float near = curve.EvaluateNear(t, segment);
-        EXPECT_EQ(std::memcmp(&fresh, &near, sizeof fresh), 0) << fresh << " vs " << near;
-    }
-    // a hint left from a longer curve is searched afresh
-    ClipCurve shorter;
-    shorter.keys = {{0, 0}, {1, 10}};
-    segment = 5;
-    EXPECT_EQ(shorter.EvaluateNear(0.5f, segment), 5);
-    ClipCurve unordered;
-    unordered.keys = {{1, 0}, {0, 1}};
-    EXPECT_FALSE(unordered.InTimeOrder());
 }
 
 } // namespace
