@@ -103,7 +103,9 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
     uint32_t packLayers = 0;
     for (const game::Supplement* s : all) {
         if (!s->gameObject()) continue;
-        for (const Collider* c : s->gameObject()->GetComponents<Collider>()) {
+        for (const auto& component : s->gameObject()->components()) {
+            const auto* c = dynamic_cast<const Collider*>(component.get());
+            if (!c) continue;
             solidPack |= !c->isTrigger();
             packLayers |= 1u << c->cachedLayer;
         }
@@ -260,7 +262,11 @@ void Bot::Step() {
     VehicleController* c = game::Vehicle::controller.get();
     Rigidbody* body = c ? c->rigidbody() : nullptr;
     if (gc && body && !game::GameController::isFinished && !game::GameController::isGameover) {
-        if (gc->resetBtn && gc->resetBtn->activeInHierarchy()) {
+        // a reset lifts the car for a second, held still with the stick pushed, so the button
+        // comes back during the lift; pressed again, it hops the car along the road lift after
+        // lift. Only a car that still stands after a second back on the ground is reset again.
+        sinceLanding_ = body->isKinematic() ? 0 : sinceLanding_ + Time::deltaTime;
+        if (gc->resetBtn && gc->resetBtn->activeInHierarchy() && sinceLanding_ > 1) {
             if (auto* b = gc->resetBtn->GetComponent<ui::Button>()) {
                 game::ReplayRecorder::NotePress(b->gameObject());
                 b->Press();

@@ -123,6 +123,8 @@ private:
     float stuckTime_ = 0;
     float reverseLeft_ = 0;
     int resets_ = 0;
+    /// seconds since the car last came down from a reset's lift
+    float sinceLanding_ = 0;
 };
 
 } // namespace deadline::app

@@ -18,6 +18,8 @@ namespace {
 
 /// rays and sweeps reach this far at most (metres), whatever they ask for
 constexpr float kFarAway = 1.0e5f;
+/// objects on an overlap's layers below which they are tested one by one
+constexpr size_t kSparseLayers = 256;
 
 bool Admit(const btCollisionObject* o, int mask, bool triggers) {
     Body* b = BodyOf(o);
@@ -357,7 +359,31 @@ void PhysicsWorld::Overlap(btCollisionShape* shape, Vector3 origin, Quaternion r
     query.setCollisionShape(shape);
     query.setWorldTransform(ToBt(origin, rotation.normalized()));
     OverlapCallback cb(&query, mask, triggers, triggersOnly, out);
-    bullet()->contactTest(&query, cb);
+    // The broadphase walk visits every object whose box meets the query's; on a layer or two
+    // with few objects, testing those few against the same boxes is cheaper and finds the
+    // same (the answer is sorted below, so the order they are met in does not matter).
+    size_t sparse = 0;
+    for (int l = 0; l < 32; ++l)
+        if ((static_cast<uint32_t>(mask) >> l) & 1u) sparse += layerBodies_[l].size();
+    if (sparse <= kSparseLayers) {
+        btVector3 lo, hi;
+        shape->getAabb(query.getWorldTransform(), lo, hi);
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        for (int l = 0; l < 32; ++l) {
+            if (!((static_cast<uint32_t>(mask) >> l) & 1u)) continue;
+            for (Body* b : layerBodies_[l]) {
+                // a body on several of the asked layers is tested once, under the lowest
+                const uint32_t asked = b->layerBits & static_cast<uint32_t>(mask);
+                if ((asked & (0u - asked)) != (1u << l)) continue;
+                btCollisionObject* o = b->object.get();
+                auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+                if (!proxy || !proxy->leaf || !Intersect(proxy->leaf->volume, bounds)) continue;
+                if (cb.needsCollision(proxy)) bullet()->contactPairTest(&query, o, cb);
+            }
+        }
+    } else {
+        bullet()->contactTest(&query, cb);
+    }
     if (btCollisionWorld* q = QueryWorldFor(mask, cb.triggers)) q->contactTest(&query, cb);
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });

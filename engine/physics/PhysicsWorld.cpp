@@ -182,13 +182,14 @@ btTransform BodyFrame(const Rigidbody* rb, Vector3 objPos, Quaternion objRot) {
 
 bool FrameFinite(const btTransform& t) {
     // a basis made from a quaternion is finite exactly when its rotation is, and reading
-    // the nine entries is far cheaper than taking the rotation out of them
+    // the nine entries is far cheaper than taking the rotation out of them; x * 0 is zero
+    // for every finite x and NaN for an infinity or a NaN, so the sum of the products is
+    // zero exactly when all twelve numbers are finite
     const btVector3& o = t.getOrigin();
     const btMatrix3x3& m = t.getBasis();
-    bool finite = std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z());
-    for (int i = 0; i < 3; ++i)
-        finite = finite && std::isfinite(m[i].x()) && std::isfinite(m[i].y()) && std::isfinite(m[i].z());
-    return finite;
+    btScalar zero = o.x() * 0 + o.y() * 0 + o.z() * 0;
+    for (int i = 0; i < 3; ++i) zero += m[i].x() * 0 + m[i].y() * 0 + m[i].z() * 0;
+    return zero == 0;
 }
 
 /// the nearest enabled Rigidbody at or above `t` that the world knows
@@ -333,11 +334,17 @@ void PhysicsWorld::AddToWorld(Body* b) {
     } else {
         bt_->world.addCollisionObject(b->object.get());
     }
+    if (!b->queryOnly)
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) layerBodies_[l].push_back(b);
     b->inWorld = true;
 }
 
 void PhysicsWorld::RemoveFromWorld(Body* b) {
     if (!b->inWorld) return;
+    if (!b->queryOnly)
+        for (int l = 0; l < 32; ++l)
+            if ((b->layerBits >> l) & 1u) std::erase(layerBodies_[l], b);
     if (auto r = b->rigid()) {
         bt_->world.removeRigidBody(r);
     } else if (b->queryOnly) {

@@ -128,6 +128,9 @@ private:
     int queryOnly_ = 0;
     int queryOnlySolid_ = 0;
     int queryLayerCounts_[32] = {};
+    /// bodies of the simulated world, per layer one of their colliders is on: a query on
+    /// a few sparse layers looks at these instead of walking the broadphase
+    std::vector<physics_detail::Body*> layerBodies_[32];
     /// query-only bodies moved since their boxes were last brought up to date: the boxes
     /// only matter to a query, so they wait for one (bones move every step, shots are few)
     std::vector<physics_detail::Body*> staleBoxes_;

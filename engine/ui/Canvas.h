@@ -12,11 +12,13 @@
 #include "engine/ui/RectTransform.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace engine::ui {
 
 class Graphic;
+struct RaycastResult;
 
 enum class CanvasScaleMode {
     /// scale factor = constantScaleFactor
@@ -34,6 +36,9 @@ struct GroupState {
 
 class Canvas final : public Behaviour {
 public:
+    Canvas();
+    ~Canvas() override;
+
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     /// canvas units of the screen the layout was made for
     Vector2 referenceResolution{1280, 720};
@@ -49,7 +54,10 @@ public:
     bool isRootCanvas() const;
 
     /// Lays the tree out against the current screen: the root rectangle, layout groups,
-    /// and any rectangle changed from outside. Cheap when nothing changed.
+    /// and any rectangle changed from outside. Cheap when nothing changed: a root canvas
+    /// keeps its tree as a flat list from the last layout and looks over it for what
+    /// moved (objects added, removed, re-parented, reordered, switched on or off; moved
+    /// transforms) instead of walking and laying out the whole tree again.
     void UpdateLayout();
     /// Appends this canvas's visible graphics, back to front.
     void CollectDrawList(std::vector<UIDrawItem>& out);
@@ -68,12 +76,24 @@ public:
     void OnDisable() override;
 
 private:
+    struct Cache;
     /// VisitGraphics without laying out first: for a caller that has just laid this canvas out
     void VisitLaidOut(const std::function<void(Graphic*, const GroupState&, const Rect* clip)>& fn);
+    /// calls fn(item, state, clip) for every graphic to visit, in draw order (back to front
+    /// when `backToFront`, otherwise front to back)
+    template <class F>
+    void ForEachItem(bool backToFront, F&& fn);
+    /// appends the raycast targets under `screen`, topmost first (laid out before when `layOut`)
+    void Raycast(Vector2 screen, bool layOut, std::vector<RaycastResult>& out);
     /// `parent`: the rectangle above `t` (null when there is none)
     static void LayoutTree(Transform* t, RectTransform* parent);
+    /// brings the kept tree up to date; false when it no longer matches the objects
+    bool RefreshLayout();
+    /// lays the whole tree out and keeps it anew
+    void RebuildLayout();
     RectTransform* rt_ = nullptr;
     uint64_t enableSeq_ = 0;
+    std::unique_ptr<Cache> cache_;
     friend class EventSystem;
 };
 

@@ -3,11 +3,15 @@
 // alpha and AND their flags, unless a group ignores the groups above it.
 
 #include "engine/core/Engine.h"
+#include "engine/ui/ComponentKind.h"
 
 namespace engine::ui {
 
 class CanvasGroup final : public Behaviour {
 public:
+    CanvasGroup() { NoteUiStructureChange(); }
+    ~CanvasGroup() override { NoteUiStructureChange(); }
+
     /// 0..1 (default 1)
     float alpha() const { return alpha_; }
     /// held within 0..1; a value that is not a number counts as 0
@@ -24,7 +28,11 @@ private:
 
 /// RectMask: clips the graphics below to this object's rectangle, for drawing and
 /// for the pointer.
-class RectMask final : public Behaviour {};
+class RectMask final : public Behaviour {
+public:
+    RectMask() { NoteUiStructureChange(); }
+    ~RectMask() override { NoteUiStructureChange(); }
+};
 
 struct GroupState;
 /// The combined state of the groups on `g` and above it.

@@ -36,6 +36,13 @@ inline size_t KindCacheIndex(const std::type_info* t) {
 uint8_t KindOfSlow(const Component& c);
 } // namespace detail
 
+/// Grows whenever a component the canvases keep pointers to (a rectangle, a graphic, a
+/// group, a mask, a canvas, a layout controller) is made or goes away, or a layout
+/// controller starts or stops: a canvas rebuilds what it keeps of its tree when the
+/// number moved since it last looked.
+inline uint64_t uiStructureGeneration = 1;
+inline void NoteUiStructureChange() { ++uiStructureGeneration; }
+
 /// the ComponentKind bits of `c`'s class
 inline uint8_t KindOf(const Component& c) {
     const std::type_info* t = &typeid(c);

@@ -43,19 +43,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) { return Rayc
 std::vector<RaycastResult> EventSystem::Raycast(Vector2 screen, bool layOut) {
     std::vector<RaycastResult> out;
     auto roots = Canvas::RootCanvases();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
-        Canvas* canvas = *it;
-        std::vector<RaycastResult> hits;
-        auto hit = [&](Graphic* g, const GroupState& state, const Rect* clip) {
-            if (!g->raycastTarget || !state.blocksRaycasts) return;
-            if (clip && !clip->Contains(screen)) return;
-            if (!g->rectTransform()->ContainsScreenPoint(screen)) return;
-            hits.push_back({g->gameObject(), g, canvas});
-        };
-        if (layOut) canvas->VisitGraphics(hit);
-        else canvas->VisitLaidOut(hit);
-        out.insert(out.end(), hits.rbegin(), hits.rend());
-    }
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) (*it)->Raycast(screen, layOut, out);
     return out;
 }
 

@@ -170,6 +170,7 @@ public:
     uint64_t NextCanvasSeq() { return ++canvasSeq_; }
 
 private:
+    friend class Canvas;
     struct Pointer {
         PointerEventData data;
         bool down = false;

@@ -13,6 +13,9 @@ class Canvas;
 
 class Graphic : public Behaviour {
 public:
+    Graphic() { NoteUiStructureChange(); }
+    ~Graphic() override { NoteUiStructureChange(); }
+
     Color color = Color::white();
     bool raycastTarget = true;
     /// multiplies the colour when drawn: the state tint of a widget (Selectable sets it)

@@ -55,6 +55,7 @@ void RectTransform::Recalculate(RectTransform* p) {
     if (first || newSize != size_ || appliedPivot_ != pivot_) {
         size_ = newSize;
         appliedPivot_ = pivot_;
+        ++shapeChanges_;
         for (Transform* c : t->children())
             if (auto* rc = FindRect(c->gameObject())) rc->Recalculate(IsDestroyPending() ? rc->ParentRect() : this);
     }

@@ -35,6 +35,9 @@ inline constexpr Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * 
 
 class RectTransform final : public Component {
 public:
+    RectTransform() { NoteUiStructureChange(); }
+    ~RectTransform() override { NoteUiStructureChange(); }
+
     Vector2 anchorMin();
     void SetAnchorMin(Vector2 v);
     Vector2 anchorMax();
@@ -81,7 +84,10 @@ public:
 
     // ---- used by Canvas and layout controllers ----
     /// a layout controller on this object starts (+1) or stops (-1) running
-    void CountLayoutController(int delta) { layoutControllers_ += delta; }
+    void CountLayoutController(int delta) {
+        layoutControllers_ += delta;
+        NoteUiStructureChange();
+    }
     bool hasLayoutController() const { return layoutControllers_ > 0; }
     /// a root canvas sizes its own rectangle from the screen
     void DriveSize(Vector2 size);
@@ -118,6 +124,8 @@ private:
     Vector3 lastLocal_{};
     Vector2 size_{};
     Vector2 appliedPivot_{0.5f, 0.5f};
+    /// grows whenever the size or the pivot the rectangle was laid out with changes
+    uint32_t shapeChanges_ = 0;
 };
 
 /// The RectTransform of `g`, or null; cheaper than GetComponent (the layout asks often).

@@ -1,7 +1,9 @@
 #include "game/enemies/Character.h"
 
 #include "game/audio/AudioBox.h"
+#include "game/run/GameController.h"
 #include "game/vehicle/HitReceiver.h"
+#include "game/vehicle/Vehicle.h"
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
@@ -39,8 +41,25 @@ void Character::Start() {
     if (animator) animator->SetFloat("Random01", Random::value());
 }
 
+bool Character::LeftBehind() const {
+    Vehicle* vehicle = GameController::playerVehicle.get();
+    if (!vehicle) return false;
+    const float z = vehicle->transform()->position().z - kLeftBehind;
+    bool any = false;
+    for (auto& part : bodyPartList) {
+        if (!part) continue;
+        if (part->transform()->position().z >= z) return false;
+        any = true;
+    }
+    return any;
+}
+
 void Character::FixedUpdate() {
     if (!isDead) return;
+    if (LeftBehind()) {
+        Destroy(gameObject());
+        return;
+    }
     if (lettingGo_ && ClearOfVehicle()) {
         lettingGo_ = false;
         for (auto& part : bodyPartList)

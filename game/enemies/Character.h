@@ -58,6 +58,9 @@ public:
     /// m: a dead body none of whose awake parts ends a kSettleTime window farther than this
     /// from where it began it has come to rest too, however its limbs tremble on the joints
     static constexpr float kRestDrift = 0.05f;
+    /// m: a dead body all of whose parts lie this far behind the vehicle is removed, as a
+    /// living one is (out of sight behind the camera, it would only weigh on the physics)
+    static constexpr float kLeftBehind = 10;
 
     // ---- template data ----
     /// drives the figure while alive (root motion on except during a leap)
@@ -116,6 +119,8 @@ public:
                      DEADLINE_METHOD(Character, Crouch), DEADLINE_METHOD(Character, JumpEnd))
 
 private:
+    /// dead, and every part more than kLeftBehind behind the player's vehicle
+    bool LeftBehind() const;
     /// seconds the dead body's parts have been still while awake
     float stillFor_ = 0;
     /// the awake parts' places at the start of the current drift window, and its age (s)

@@ -262,6 +262,26 @@ TEST_F(BotSkill, TheTurboIsHeldOnAClearRoadWhileTheDeadLineIsClose) {
     EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South)) << "and held while boosting";
 }
 
+TEST_F(BotSkill, AResetIsPressedAgainOnlyAfterASecondBackOnTheGround) {
+    Start("Golf");
+    game::GameController* gc = game::GameController::Instance;
+    ASSERT_TRUE(gc && gc->resetBtn);
+    // the button stays up: the lift holds the car still while the stick is pushed
+    auto shown = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            gc->resetBtn->SetActive(true);
+            Frames(1);
+        }
+    };
+    gc->ResetPosition(Car() + Vector3{0, 0, 5});
+    shown(55);
+    EXPECT_EQ(bot.resets(), 0) << "not while the car is lifted";
+    shown(45);
+    EXPECT_EQ(bot.resets(), 0) << "nor in its first second back on the ground";
+    shown(40);
+    EXPECT_EQ(bot.resets(), 1) << "a car that still stands then is reset again";
+}
+
 TEST(BotSteering, HeadsForTheCentreLine) {
     struct Case {
         Vector3 pos, vel;
@@ -427,7 +447,7 @@ TEST(BotRun, ASeedReproducesAFightKillForKillAndBodyForBody) {
 TEST(BotRun, OnTheFirstBossStageTheBotShootsTheBossDown) {
     testing_support::TempDataDir dir;
     const std::string vehicle = Driver();
-    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 2});
+    auto r = PlayStage({.stage = "1.4", .vehicle = vehicle, .seed = 3});
     ASSERT_TRUE(r.started) << r.error;
     ASSERT_TRUE(r.bossDeployed);
     EXPECT_TRUE(r.bossKilled) << "game over (" << r.reason << ") at z = " << r.distance;

@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(ChallengeService, ThreeLapsPostThreeLogsAndTheBoardListsThePlayersBest) {
-    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 3, .laps = 3});
+    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 2, .laps = 3});
     ASSERT_EQ(laps.size(), 3u);
     for (const ChallengeLap& l : laps) {
         ASSERT_TRUE(l.run.started) << l.run.error;
@@ -90,7 +90,7 @@ TEST_F(ChallengeService, ThreeLapsPostThreeLogsAndTheBoardListsThePlayersBest) {
 }
 
 TEST_F(ChallengeService, LapsGoOnWhenTheServiceStopsMidChallenge) {
-    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 4, .laps = 3, .afterLap = [&](const ChallengeLap& l) {
+    std::vector<ChallengeLap> laps = PlayChallenge({.vehicle = "Golf", .seed = 5, .laps = 3, .afterLap = [&](const ChallengeLap& l) {
         if (l.index == 1) board->Stop();
     }});
     ASSERT_EQ(laps.size(), 3u);

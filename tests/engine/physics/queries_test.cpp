@@ -312,6 +312,64 @@ TEST_F(QueryTest, TriggerOnlyOverlapIsTheFullOneWithoutSolids) {
     EXPECT_EQ(Physics::OverlapSphereTriggersNonAlloc({0, 1, 5}, 0, triggers), 0);
 }
 
+// An overlap on layers that hold few objects tests those few instead of walking the
+// broadphase: it answers what the walk answers once the layers are crowded. The scene: a
+// box in reach, one whose box but not whose surface is, one out of reach, a trigger, and
+// a car whose parts lie on two of the asked layers.
+TEST_F(QueryTest, OverlapAnswersTheSameOnSparseAndCrowdedLayers) {
+    StaticBox("Near", {30, 1, 0}, {1, 1, 1}, 8);
+    StaticBox("Corner", {32.1f, 1, 2.1f}, {1, 1, 1}, 8);
+    StaticBox("Away", {36, 1, 0}, {1, 1, 1}, 8);
+    Trigger("Zone8", {29, 1, 1}, {1, 1, 1}, 8);
+    GameObject* car = GameObject::Create("Car");
+    car->layer = 9;
+    car->transform()->SetPosition({28.5f, 1, -1});
+    car->AddComponent<BoxCollider>(Vector3{1, 1, 1});
+    GameObject* bumper = GameObject::Create("Bumper", car->transform());
+    bumper->layer = 8;
+    bumper->transform()->SetLocalPosition({0, 0, -1});
+    bumper->AddComponent<BoxCollider>(Vector3{1, 1, 0.4f});
+    car->AddComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    Tick();
+
+    struct Case {
+        const char* name;
+        int mask;
+        QueryTriggerInteraction triggers;
+    };
+    const Case cases[] = {
+        {"layer 8", LayerMask::Of(8), QueryTriggerInteraction::Ignore},
+        {"layer 8 with triggers", LayerMask::Of(8), QueryTriggerInteraction::Collide},
+        {"layers 8 and 9", LayerMask::Of(8) | LayerMask::Of(9), QueryTriggerInteraction::Collide},
+    };
+    auto ask = [](const Case& c) {
+        std::vector<std::string> names;
+        for (Collider* col : Physics::OverlapSphere({30, 1, 0}, 2.2f, c.mask, c.triggers))
+            names.push_back(col->gameObject()->name);
+        return names;
+    };
+    std::vector<std::vector<std::string>> sparse;
+    for (const Case& c : cases) sparse.push_back(ask(c));
+    EXPECT_EQ(sparse[0], (std::vector<std::string>{"Near", "Bumper"}));
+    EXPECT_EQ(sparse[2], (std::vector<std::string>{"Near", "Zone8", "Car", "Bumper"}));
+
+    std::vector<GameObject*> fillers;
+    for (int i = 0; i < 300; ++i)
+        fillers.push_back(StaticBox("Filler", {-40, 1, static_cast<float>(i) * 1.5f}, {1, 1, 1}, 8));
+    Tick();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ask(cases[i]), sparse[i]);
+    }
+
+    // sparse again, after objects left the layer: destroyed, or moved to another
+    for (GameObject* g : fillers) Destroy(g);
+    bumper->layer = 10;
+    Tick();
+    EXPECT_EQ(ask(cases[0]), std::vector<std::string>{"Near"});
+    EXPECT_EQ(ask({"layer 10", LayerMask::Of(10), QueryTriggerInteraction::Ignore}), std::vector<std::string>{"Bumper"});
+}
+
 TEST_F(QueryTest, QueriesFollowCollidersThatMoveOrLeave) {
     a->transform()->SetPosition({0, 1, 7});
     Tick();

@@ -6,6 +6,7 @@
 
 #include "game/vehicle/HitReceiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -60,6 +61,29 @@ TEST_F(ZombieWorld, AZombieMoreThanTenMetresBehindIsRemovedWithItsBody) {
     Tick();
     EXPECT_FALSE(gone);
     EXPECT_TRUE(stays);
+}
+
+TEST_F(ZombieWorld, ADeadBodyGoesOnlyOnceAllOfItLiesTenMetresBehind) {
+    Ref<Zombie> z = Spawn({5, 0, 20});
+    Tick();
+    Ref<Character> body = z->character;
+    body->Dead();
+    Ref<GameObject> remains(body->gameObject());
+    Tick(100); // the ragdoll falls and settles, its parts spread along z
+    auto front = [&] {
+        float most = -1e9f;
+        for (auto& part : body->bodyPartList) most = std::max(most, part->transform()->position().z);
+        return most;
+    };
+    float back = 1e9f;
+    for (auto& part : body->bodyPartList) back = std::min(back, part->transform()->position().z);
+    ASSERT_GT(front() - back, 0.2f) << "the figure lies spread out";
+    PlaceCar(back + 10.5f); // its rearmost part behind, its front not yet
+    Tick(3);
+    EXPECT_TRUE(remains) << "part of the body is still within 10 m";
+    PlaceCar(front() + 10.01f);
+    Tick(3);
+    EXPECT_FALSE(remains);
 }
 
 TEST_F(ZombieWorld, ClawsWhileTheVehicleIsInReachAndStopsWhenItLeaves) {
