@@ -91,18 +91,15 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
         const float dz = p.z - position.z, dx = p.x - position.x;
         return !(dz < 4 || dz > kLook || std::abs(dx) > 0.5f * dz + 2 || std::abs(p.y - position.y) > 2);
     };
-    const auto& all = game::Supplement::All();
-    if (std::none_of(all.begin(), all.end(), [&](const game::Supplement* s) {
-            return s->gameObject() && !s->IsDestroyPending() && within(*s);
-        }))
-        return false;
     // Packs are triggers on a layer or two: the road, the scenery and the zombies' bones in
-    // reach need no contact test. The layers are those the physics world last saw; a pack
-    // with a solid collider too is looked for among everything.
-    bool solidPack = false;
+    // reach need no contact test. The layers asked are those the physics world last saw
+    // the colliders of such packs on (no other can be taken); a pack with a solid collider
+    // too is looked for among everything.
+    bool candidate = false, solidPack = false;
     uint32_t packLayers = 0;
-    for (const game::Supplement* s : all) {
-        if (!s->gameObject()) continue;
+    for (const game::Supplement* s : game::Supplement::All()) {
+        if (!s->gameObject() || s->IsDestroyPending() || !within(*s)) continue;
+        candidate = true;
         for (const auto& component : s->gameObject()->components()) {
             const auto* c = dynamic_cast<const Collider*>(component.get());
             if (!c) continue;
@@ -110,6 +107,7 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
             packLayers |= 1u << c->cachedLayer;
         }
     }
+    if (!candidate) return false;
     const Vector3 centre = position + Vector3{0, 0, kLook / 2};
     if (solidPack)
         Physics::OverlapSphereNonAlloc(centre, kLook / 2, nearby_, ~0, QueryTriggerInteraction::Collide);
