@@ -231,9 +231,17 @@ float Canvas::scaleFactor() const {
         return constantScaleFactor > 0 && std::isfinite(constantScaleFactor) ? constantScaleFactor : 1.0f;
     const Vector2 screen = Input::screenSize();
     if (screen.x <= 0 || screen.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    // asked at every layout and by every number that follows a point: worked out again
+    // only when the screen or the reference changed
+    if (screen == factorScreen_ && referenceResolution == factorReference_ && matchWidthOrHeight == factorMatch_)
+        return factor_;
     const float logW = std::log2(screen.x / referenceResolution.x);
     const float logH = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(Mathf::LerpUnclamped(logW, logH, Mathf::Clamp01(matchWidthOrHeight)));
+    factor_ = std::exp2(Mathf::LerpUnclamped(logW, logH, Mathf::Clamp01(matchWidthOrHeight)));
+    factorScreen_ = screen;
+    factorReference_ = referenceResolution;
+    factorMatch_ = matchWidthOrHeight;
+    return factor_;
 }
 
 RectTransform* Canvas::rectTransform() {
@@ -348,13 +356,28 @@ void Canvas::VisitLaidOut(const std::function<void(Graphic*, const GroupState&, 
 }
 
 void Canvas::Raycast(Vector2 screen, bool layOut, std::vector<RaycastResult>& out) {
-    if (layOut) UpdateLayout();
-    ForEachItem(false, [&](Cache::Item& it, const GroupState& state, const Rect* clip) {
-        if (!it.graphic->raycastTarget || !state.blocksRaycasts) return;
-        if (clip && !clip->Contains(screen)) return;
-        if (!cache_->Hit(it, screen)) return;
-        out.push_back({it.graphic->gameObject(), it.graphic, this});
-    });
+    if (layOut || !cache_) UpdateLayout();
+    if (!gameObject()->activeInHierarchy()) return;
+    RectTransform::TrustLayout trust;
+    Cache& c = *cache_;
+    bool statesKnown = false;
+    // front to back; the groups above only for what the pointer is on
+    for (size_t k = c.items.size(); k-- > 0;) {
+        Cache::Item& it = c.items[k];
+        Graphic* g = it.graphic;
+        if (!g->raycastTarget || !g->enabled() || g->IsDestroyPending()) continue;
+        if (!c.Hit(it, screen)) continue;
+        if (it.slot >= 0) {
+            if (!statesKnown) {
+                c.ComputeStates();
+                statesKnown = true;
+            }
+            const Cache::SlotState& s = c.states[static_cast<size_t>(it.slot)];
+            if (s.hidden || !s.state.blocksRaycasts) continue;
+            if (s.clipped && !s.clip.Contains(screen)) continue;
+        }
+        out.push_back({g->gameObject(), g, this});
+    }
 }
 
 void Canvas::CollectDrawList(std::vector<UIDrawItem>& out) {

@@ -94,6 +94,11 @@ private:
     RectTransform* rt_ = nullptr;
     uint64_t enableSeq_ = 0;
     std::unique_ptr<Cache> cache_;
+    // the last scale factor of a root canvas and what it was worked out from
+    mutable float factor_ = 1;
+    mutable Vector2 factorScreen_{-1, -1};
+    mutable Vector2 factorReference_{};
+    mutable float factorMatch_ = 0;
     friend class EventSystem;
 };
 

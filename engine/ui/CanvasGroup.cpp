@@ -14,8 +14,8 @@ GroupState GroupStateOf(const GameObject* g) {
     for (Transform* t = g->transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            if (!(KindOf(*c) & kKindGroup) || c->IsDestroyPending()) continue;
-            auto* cg = static_cast<CanvasGroup*>(c.get());
+            auto* cg = c->As<CanvasGroup>();
+            if (!cg || c->IsDestroyPending()) continue;
             if (!cg->enabled()) continue;
             s.alpha *= cg->alpha();
             s.interactable = s.interactable && cg->interactable;

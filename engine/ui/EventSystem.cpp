@@ -11,15 +11,24 @@
 
 namespace engine::ui {
 
+namespace {
+// the event system of the live runtime (there is one runtime at a time); widgets ask for it
+// every frame, and the runtime's table of systems is a map
+EventSystem* live = nullptr;
+} // namespace
+
 EventSystem::EventSystem() {
     Runtime::Get().AddHook(Phase::PreUpdate, [this] { Process(); }, -100);
+    live = this;
 }
 
-EventSystem& EventSystem::Get() { return Runtime::Get().System<EventSystem>(); }
-
-EventSystem* EventSystem::Find() {
-    return Runtime::Exists() ? Runtime::Get().FindSystem<EventSystem>() : nullptr;
+EventSystem::~EventSystem() {
+    if (live == this) live = nullptr;
 }
+
+EventSystem& EventSystem::Get() { return live ? *live : Runtime::Get().System<EventSystem>(); }
+
+EventSystem* EventSystem::Find() { return live; }
 
 void EventSystem::Register(Canvas* c) {
     for (auto& r : canvases_)

@@ -87,8 +87,8 @@ bool ExecuteEvent(GameObject* g, F&& fn) {
     std::vector<T*> handlers;
     for (auto& c : g->components()) {
         if (c->IsDestroyPending()) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
-        if (auto* h = dynamic_cast<T*>(c.get())) handlers.push_back(h);
+        if (auto* b = c->template As<Behaviour>(); b && !b->enabled()) continue;
+        if (auto* h = c->template As<T>()) handlers.push_back(h);
     }
     for (T* h : handlers) fn(*h);
     return !handlers.empty();
@@ -101,8 +101,8 @@ GameObject* FindEventHandler(GameObject* g) {
         GameObject* o = t->gameObject();
         if (!o->activeInHierarchy()) continue;
         for (auto& c : o->components()) {
-            if (c->IsDestroyPending() || !dynamic_cast<T*>(c.get())) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+            if (c->IsDestroyPending() || !c->template As<T>()) continue;
+            if (auto* b = c->template As<Behaviour>(); b && !b->enabled()) continue;
             return o;
         }
     }
@@ -118,6 +118,7 @@ struct RaycastResult {
 class EventSystem final : public RuntimeSystem {
 public:
     EventSystem();
+    ~EventSystem() override;
     /// the event system of the live runtime (created, with its hook, on first use)
     static EventSystem& Get();
     static EventSystem* Find();

@@ -204,6 +204,9 @@ Canvas* RectTransform::rootCanvas() const {
 }
 
 void RectTransform::DriveSize(Vector2 size) {
+    // the canvas drives its size at every layout: the same size again changes nothing (a
+    // move of the canvas itself is its layout's to notice)
+    if (driven_ && laidOut_ && drivenSize_ == size && pivot_ == Vector2{0.5f, 0.5f} && appliedPivot_ == pivot_) return;
     driven_ = true;
     drivenSize_ = size;
     pivot_ = {0.5f, 0.5f};
