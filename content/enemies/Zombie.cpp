@@ -94,7 +94,7 @@ GameObject* Mesh(const char* name, Transform* bone, PrimitiveType type, Vector3 
 
 /// solver passes of a ragdoll's joints each step: half the world's, which a limp body
 /// does not tell apart, while the joints are most of the solver's work in a fight
-constexpr int kRagdollJointPasses = 5;
+constexpr int kRagdollJointPasses = 6;
 
 /// makes `bone` a ragdoll part: a kinematic body with a trigger collider, a receiver
 /// that scales shots by `ratio`, jointed to `parent` (none for the hips)
