@@ -78,7 +78,7 @@ TEST_F(ZombieWorld, ADeadBodyGoesOnlyOnceAllOfItLiesTenMetresBehind) {
     float back = 1e9f;
     for (auto& part : body->bodyPartList) back = std::min(back, part->transform()->position().z);
     ASSERT_GT(front() - back, 0.2f) << "the figure lies spread out";
-    PlaceCar(back + 10.5f); // its rearmost part behind, its front not yet
+    PlaceCar((back + front()) / 2 + 10); // its rearmost part over 10 m behind, its front not
     Tick(3);
     EXPECT_TRUE(remains) << "part of the body is still within 10 m";
     PlaceCar(front() + 10.01f);
