@@ -683,15 +683,23 @@ void Animator::Write(const Pose& pose) {
         SlotWrite& w = writes_[ch.slot];
         if (w.stamp != writeStamp_) {
             Transform* t = slots_[ch.slot].transform.get();
-            w = {writeStamp_, t->localPosition(), slots_[ch.slot].restEuler, t->localScale()};
+            const Vector3 p = t->localPosition(), e = slots_[ch.slot].restEuler, sc = t->localScale();
+            w.stamp = writeStamp_;
+            w.values[0] = p.x, w.values[1] = p.y, w.values[2] = p.z;
+            w.values[3] = e.x, w.values[4] = e.y, w.values[5] = e.z;
+            w.values[6] = sc.x, w.values[7] = sc.y, w.values[8] = sc.z;
+            w.mask = 0;
+            w.active = -1;
             writeOrder_.push_back(ch.slot);
         }
         const float v = pose.value[c];
         const int i = static_cast<int>(ch.property);
-        if (ch.property == ClipProperty::Active) w.active = v > 0.5f ? 1 : 0;
-        else if (i < 3) { w.pos[i] = v; w.posMask |= 1 << i; }
-        else if (i < 6) { w.euler[i - 3] = v; w.rotMask |= 1 << (i - 3); }
-        else { w.scale[i - 6] = v; w.scaleMask |= 1 << (i - 6); }
+        if (ch.property == ClipProperty::Active) {
+            w.active = v > 0.5f ? 1 : 0;
+        } else {
+            w.values[i] = v;
+            w.mask |= 1 << i;
+        }
     }
     // an object switched on or off below may run code that rebinds this animator: each
     // slot is looked up afresh
@@ -701,18 +709,19 @@ void Animator::Write(const Pose& pose) {
         Transform* t = slots_[slot].transform.get();
         if (!t) continue;
         const SlotWrite& w = writes_[slot];
-        if (w.posMask) t->SetLocalPosition(w.pos);
-        if (w.rotMask) {
+        if (w.mask & 0007) t->SetLocalPosition({w.values[0], w.values[1], w.values[2]});
+        if (w.mask & 0070) {
             Slot& s = slots_[slot];
+            const Vector3 euler{w.values[3], w.values[4], w.values[5]};
             // compared bit for bit: -0 and 0 make different rotations
-            if (!s.written || std::memcmp(&s.lastEuler, &w.euler, sizeof(Vector3)) != 0) {
-                s.lastEuler = w.euler;
-                s.lastRotation = Quaternion::Euler(w.euler);
+            if (!s.written || std::memcmp(&s.lastEuler, &euler, sizeof(Vector3)) != 0) {
+                s.lastEuler = euler;
+                s.lastRotation = Quaternion::Euler(euler).normalized();
                 s.written = true;
             }
-            t->SetLocalRotation(s.lastRotation);
+            t->SetNormalizedLocalRotation(s.lastRotation);
         }
-        if (w.scaleMask) t->SetLocalScale(w.scale);
+        if (w.mask & 0700) t->SetLocalScale({w.values[6], w.values[7], w.values[8]});
         if (w.active >= 0 && t->gameObject()->activeSelf() != (w.active == 1)) t->gameObject()->SetActive(w.active == 1);
     }
 }

@@ -130,8 +130,8 @@ private:
     struct Slot {
         Ref<Transform> transform;
         Vector3 restEuler;
-        /// the last rotation written and the angles it was made from: a bone held
-        /// still skips the conversion
+        /// the last rotation written (normalized, as the transform keeps it) and the angles
+        /// it was made from: a bone held still skips the conversion
         Vector3 lastEuler;
         Quaternion lastRotation;
         bool written = false;
@@ -172,8 +172,10 @@ private:
     /// a slot's pending write in Write
     struct SlotWrite {
         uint32_t stamp = 0;
-        Vector3 pos, euler, scale;
-        int posMask = 0, rotMask = 0, scaleMask = 0;
+        /// position, Euler angles and scale, by ClipProperty
+        float values[9] = {};
+        /// which of `values` the pose sets, by ClipProperty
+        int mask = 0;
         int active = -1;
     };
 

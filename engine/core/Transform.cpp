@@ -24,6 +24,11 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
+void Transform::LocalPoseChanged() {
+    localValid_ = false;
+    MarkDirty();
+}
+
 void Transform::Observe() const {
     for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
 }
@@ -40,27 +45,30 @@ void Transform::ClearChanged() {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    MarkDirty();
+    LocalPoseChanged();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.normalized();
-    MarkDirty();
+    LocalPoseChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
-    MarkDirty();
+    LocalPoseChanged();
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     localPosition_ = p;
     localRotation_ = q.normalized();
-    MarkDirty();
+    LocalPoseChanged();
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (!(valid_ & kWorldMatrix)) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_.glm()) * glm::mat4_cast(localRotation_.glm()) *
-                          glm::scale(glm::mat4(1.0f), localScale_.glm());
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        if (!localValid_) {
+            local_ = glm::translate(glm::mat4(1.0f), localPosition_.glm()) * glm::mat4_cast(localRotation_.glm()) *
+                     glm::scale(glm::mat4(1.0f), localScale_.glm());
+            localValid_ = true;
+        }
+        world_ = parent_ ? parent_->localToWorldMatrix() * local_ : local_;
         valid_ |= kWorldMatrix;
     }
     return world_;
@@ -82,7 +90,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    MarkDirty();
+    LocalPoseChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -100,13 +108,13 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-    MarkDirty();
+    LocalPoseChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-    MarkDirty();
+    LocalPoseChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -194,7 +202,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
-    MarkDirty();
+    LocalPoseChanged();
 
     GameObject* g = gameObject();
     if (newParent && !g->isTemplate() && !newParent->gameObject()->isTemplate())

@@ -87,7 +87,15 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class Animator;
+    /// SetLocalRotation for a rotation that is already the result of normalized()
+    void SetNormalizedLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        LocalPoseChanged();
+    }
     void MarkDirty();
+    /// this transform's own local pose changed
+    void LocalPoseChanged();
     /// notes that this transform's pose or version was read, and so its ancestors' too
     void Observe() const;
 
@@ -98,6 +106,8 @@ private:
     std::vector<Transform*> children_;
     // world pose caches, each composed when first read after a pose change
     enum : uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4, kWorldScale = 8 };
+    mutable glm::mat4 local_{1.0f};
+    mutable bool localValid_ = false;
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable Quaternion worldRotation_{};

@@ -334,7 +334,8 @@ TEST_F(SaveFile, PassPhraseComesFromTheEnvironmentWhenSet) {
     SaveLoad::ResetSettings();
     EXPECT_EQ(SaveLoad::encryptionKey, kPass);
     engine::Log::Capture log;
-    EXPECT_FALSE(SaveLoad::LoadString("Note")) << "the build's phrase cannot read it";
+    // a wrong phrase leaves valid padding about once in 256 saves, and the text is then noise
+    EXPECT_NE(SaveLoad::LoadString("Note"), std::optional<std::string>("x")) << "the build's phrase cannot read it";
 }
 
 TEST_F(SaveFile, PlayerIsLoadedOnFirstUseAndNeverReloaded) {
