@@ -62,6 +62,7 @@ struct Canvas::Cache {
         bool shapeKnown = false;
         bool hittable = false;
         bool bounded = false;
+        bool inverseKnown = false;
         uint32_t shapeChanges = 0;
         uint64_t version = 0;
         Rect local;
@@ -175,7 +176,7 @@ bool Canvas::Cache::Hit(Item& it, Vector2 screen) {
         it.bounded = false;
         if (it.hittable) {
             const glm::mat4& m = it.t->localToWorldMatrix();
-            it.inverse = glm::inverse(m);
+            it.inverseKnown = false;
             // the box holds every hit only while the local z axis keeps off the screen plane
             if (m[2][0] == 0 && m[2][1] == 0) {
                 const Rect& r = it.local;
@@ -200,6 +201,10 @@ bool Canvas::Cache::Hit(Item& it, Vector2 screen) {
                         screen.y <= it.bounds.yMax()) &&
         std::isfinite(screen.x) && std::isfinite(screen.y))
         return false;
+    if (!it.inverseKnown) {
+        it.inverse = glm::inverse(it.t->localToWorldMatrix());
+        it.inverseKnown = true;
+    }
     const glm::vec4 p = it.inverse * glm::vec4(glm::vec3(screen.x, screen.y, 0.0f), 1.0f);
     return it.local.Contains({p.x, p.y});
 }

@@ -21,8 +21,12 @@ RectTransform::TrustLayout::~TrustLayout() { --trustDepth; }
 
 void RectTransform::Sync() {
     if (trustDepth > 0 && laidOut_) return;
-    if (RectTransform* p = ParentRect()) p->Sync();
-    Recalculate();
+    RectTransform* p = ParentRect();
+    if (p) p->Sync();
+    // Not moved, turned or re-parented (the version), the same rectangle above, and every
+    // change of that one's size handed down at once: laying it out again would change nothing.
+    if (laidOut_ && p == laidOutParent_ && transform()->version() == laidOutVersion_) return;
+    Recalculate(p);
 }
 
 void RectTransform::Recalculate(RectTransform* p) {
@@ -50,6 +54,8 @@ void RectTransform::Recalculate(RectTransform* p) {
     }
     refParent_ = parentT;
     lastLocal_ = t->localPosition();
+    laidOutParent_ = p;
+    laidOutVersion_ = t->version();
     const bool first = !laidOut_;
     laidOut_ = true;
     if (first || newSize != size_ || appliedPivot_ != pivot_) {

@@ -126,6 +126,9 @@ private:
     Vector2 appliedPivot_{0.5f, 0.5f};
     /// grows whenever the size or the pivot the rectangle was laid out with changes
     uint32_t shapeChanges_ = 0;
+    /// the rectangle above and the transform's version at the last layout
+    const RectTransform* laidOutParent_ = nullptr;
+    uint64_t laidOutVersion_ = 0;
 };
 
 /// The RectTransform of `g`, or null; cheaper than GetComponent (the layout asks often).
