@@ -92,8 +92,8 @@ GameObject* Mesh(const char* name, Transform* bone, PrimitiveType type, Vector3 
     return g;
 }
 
-/// solver passes of a ragdoll's joints each step: half the world's, which a limp body
-/// does not tell apart, while the joints are most of the solver's work in a fight
+/// solver passes of a ragdoll's joints each step: fewer than the world's ten, which a
+/// limp body does not show, while the joints are most of the solver's work in a fight
 constexpr int kRagdollJointPasses = 6;
 
 /// makes `bone` a ragdoll part: a kinematic body with a trigger collider, a receiver
