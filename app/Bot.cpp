@@ -101,7 +101,7 @@ bool Bot::FindPack(Vector3 position, Vector3& pack) {
         if (!s->gameObject() || s->IsDestroyPending() || !within(*s)) continue;
         candidate = true;
         for (const auto& component : s->gameObject()->components()) {
-            const auto* c = dynamic_cast<const Collider*>(component.get());
+            const Collider* c = component->As<Collider>();
             if (!c) continue;
             solidPack |= !c->isTrigger();
             packLayers |= 1u << c->cachedLayer;

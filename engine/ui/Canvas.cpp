@@ -62,13 +62,11 @@ struct Canvas::Cache {
         bool shapeKnown = false;
         bool hittable = false;
         bool bounded = false;
-        bool inverseKnown = false;
         uint32_t shapeChanges = 0;
         uint64_t version = 0;
         Rect local;
         /// the screen box of the corners, widened well beyond rounding: nothing outside it is hit
         Rect bounds;
-        glm::mat4 inverse{1.0f};
     };
 
     uint64_t generation = 0;
@@ -161,8 +159,8 @@ void Canvas::Cache::ComputeStates() {
     }
 }
 
-// The same test as RectTransform::ContainsScreenPoint, with the inverse matrix kept while
-// the transform stays; a point well outside the rectangle's screen box is turned away first.
+// The same test as RectTransform::ContainsScreenPoint, through the transform's kept world
+// inverse; a point well outside the rectangle's screen box is turned away first.
 bool Canvas::Cache::Hit(Item& it, Vector2 screen) {
     const uint64_t version = it.t->version();
     if (!it.shapeKnown || version != it.version || it.rt->shapeChanges_ != it.shapeChanges) {
@@ -176,7 +174,6 @@ bool Canvas::Cache::Hit(Item& it, Vector2 screen) {
         it.bounded = false;
         if (it.hittable) {
             const glm::mat4& m = it.t->localToWorldMatrix();
-            it.inverseKnown = false;
             // the box holds every hit only while the local z axis keeps off the screen plane
             if (m[2][0] == 0 && m[2][1] == 0) {
                 const Rect& r = it.local;
@@ -201,12 +198,19 @@ bool Canvas::Cache::Hit(Item& it, Vector2 screen) {
                         screen.y <= it.bounds.yMax()) &&
         std::isfinite(screen.x) && std::isfinite(screen.y))
         return false;
-    if (!it.inverseKnown) {
-        it.inverse = glm::inverse(it.t->localToWorldMatrix());
-        it.inverseKnown = true;
-    }
-    const glm::vec4 p = it.inverse * glm::vec4(glm::vec3(screen.x, screen.y, 0.0f), 1.0f);
+    const glm::vec4 p = it.t->worldToLocalMatrix() * glm::vec4(glm::vec3(screen.x, screen.y, 0.0f), 1.0f);
     return it.local.Contains({p.x, p.y});
+}
+
+/// runs the enabled layout controllers of an object that is active in the hierarchy
+void Canvas::RunLayoutControllers(GameObject* g) {
+    if (!g->activeInHierarchy()) return;
+    for (auto& c : g->components()) {
+        const uint8_t kind = KindOf(*c);
+        if (!(kind & kKindLayout) || c->IsDestroyPending()) continue;
+        if ((kind & kKindBehaviour) && !static_cast<Behaviour*>(c.get())->enabled()) continue;
+        c->As<ILayoutController>()->SetLayout();
+    }
 }
 
 Canvas::Canvas() { NoteUiStructureChange(); }
@@ -216,13 +220,7 @@ void Canvas::LayoutTree(Transform* t, RectTransform* parent) {
     GameObject* g = t->gameObject();
     RectTransform* rt = FindRect(g);
     if (rt) rt->Recalculate(parent);
-    if (rt && rt->hasLayoutController() && g->activeInHierarchy())
-        for (auto& c : g->components()) {
-            const uint8_t kind = KindOf(*c);
-            if (!(kind & kKindLayout) || c->IsDestroyPending()) continue;
-            if ((kind & kKindBehaviour) && !static_cast<Behaviour*>(c.get())->enabled()) continue;
-            dynamic_cast<ILayoutController*>(c.get())->SetLayout();
-        }
+    if (rt && rt->hasLayoutController()) RunLayoutControllers(g);
     for (Transform* child : t->children()) LayoutTree(child, rt);
 }
 
@@ -310,13 +308,7 @@ bool Canvas::RefreshLayout() {
             rt->Recalculate(n->parentRect);
             n->version = t->version();
         }
-        if (n->controls && g->activeInHierarchy())
-            for (auto& c : g->components()) {
-                const uint8_t kind = KindOf(*c);
-                if (!(kind & kKindLayout) || c->IsDestroyPending()) continue;
-                if ((kind & kKindBehaviour) && !static_cast<Behaviour*>(c.get())->enabled()) continue;
-                dynamic_cast<ILayoutController*>(c.get())->SetLayout();
-            }
+        if (n->controls) RunLayoutControllers(g);
     }
     return true;
 }

@@ -87,6 +87,7 @@ private:
     void Raycast(Vector2 screen, bool layOut, std::vector<RaycastResult>& out);
     /// `parent`: the rectangle above `t` (null when there is none)
     static void LayoutTree(Transform* t, RectTransform* parent);
+    static void RunLayoutControllers(GameObject* g);
     /// brings the kept tree up to date; false when it no longer matches the objects
     bool RefreshLayout();
     /// lays the whole tree out and keeps it anew

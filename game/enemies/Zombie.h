@@ -28,7 +28,7 @@ public:
     static constexpr int kVehicleLayer = 3;
     static constexpr int kHangLayer = Character::kClingLayer;
     /// metres behind the vehicle at which a zombie is removed
-    static constexpr float kLeftBehind = 10;
+    static constexpr float kLeftBehind = Character::kLeftBehind;
     /// m/s sideways (away from the vehicle's middle) and up that the remains of a
     /// clinger are thrown off with, on top of the vehicle's velocity
     static constexpr float kThrowSide = 3;
